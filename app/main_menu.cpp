@@ -1,0 +1,86 @@
+#include "app/main_menu.h"
+
+#include <cstdio>
+
+#include "app/calc_state.h"
+#include "console/console.h"
+
+namespace {
+
+void WriteBright(std::string_view text) {
+  SetHighIntensity();
+  WriteText(text);
+  SetNormalIntensity();
+}
+
+void OptionLine(int row, char key, std::string_view text) {
+  MoveCursor(6, row);
+  WriteBright(std::string_view(&key, 1));
+  WriteText(text);
+}
+
+std::uint8_t UpperCase(std::uint8_t ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<std::uint8_t>(ch - 32) : ch;
+}
+
+// Whether DB.DAT can be opened for reading. The one file operation whose failure does not stop the
+// program: it selects the first run instead.
+bool StoredLocationOpens() {
+  CalcState.StoreFile = std::fopen("DB.DAT", "rb");
+  if (CalcState.StoreFile == nullptr) return false;
+  std::fclose(CalcState.StoreFile);
+  CalcState.StoreFile = nullptr;
+  return true;
+}
+
+}  // namespace
+
+void ShowMainMenu() {
+  ClearScreen();
+  MoveCursor(15, 6);
+  WriteText("GRID SQUARE/DISTANCE/BEARING CALCULATOR");
+  OptionLine(8, '1', ") Distance & Bearing from Your Grid Square to Another Grid Square");
+  OptionLine(9, '2', ") Distance & Bearing from Your Lat/Long to Another Lat/Long");
+  OptionLine(10, '3', ") Distance & Bearing Between Any Two Grid Squares");
+  OptionLine(11, '4', ") Distance & Bearing Between Any Two Latitude/Longitude Points");
+  OptionLine(12, '5', ") Find a Grid Square from Latitude & Longitude");
+  OptionLine(13, '6', ") Find the Latitude & Longitude of a Grid Square");
+  OptionLine(14, '7', ") Change Lat/Long Format (it is now set for ");
+  WriteBright(CalcState.UseDms ? "Deg/Min/Sec" : "Decimal Degrees");
+  WriteText(")");
+  OptionLine(15, '8', ") Set Your Stored Location");
+  OptionLine(16, 'X', ") Exit Program");
+  MoveCursor(18, 19);
+  WriteText("Select an Option (");
+  WriteBright("1");
+  WriteText("-");
+  WriteBright("8");
+  WriteText(" or ");
+  WriteBright("X");
+  WriteText("): ");
+  CalcState.Choice = UpperCase(ReadKeyChar());
+}
+
+void ToggleLatLonFormat() {
+  CalcState.UseDms = !CalcState.UseDms;
+}
+
+int RunProgram() {
+  ClearScreen();
+  CalcState.UseDms = false;
+  if (!StoredLocationOpens()) {
+    // The first run is added with the stored location file.
+  }
+  do {
+    ShowMainMenu();
+    switch (CalcState.Choice) {
+      case '7':
+        ToggleLatLonFormat();
+        break;
+      default:
+        break;
+    }
+  } while (CalcState.Choice != 'X');
+  ClearScreen();
+  return 0;
+}

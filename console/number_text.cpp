@@ -1,0 +1,191 @@
+#include "console/number_text.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+#include "console/console.h"
+#include "console/status_codes.h"
+
+DecimalDigits DecimalDigitsOf(long double value) {
+  DecimalDigits number;
+  number.negative = std::signbit(value);
+  if (value == 0 || !std::isfinite(value)) return number;
+  // glibc prints the exact binary value correctly rounded, so this is the true 18-digit string.
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17Le", std::fabs(value));
+  number.digits.push_back(text[0]);
+  number.digits.append(text + 2, 17);
+  number.exponent = std::atoi(text + 20);
+  return number;
+}
+
+void RoundDigits(DecimalDigits& number, int count) {
+  if (count >= static_cast<int>(number.digits.size())) return;
+  if (count < 0) {
+    number.digits.clear();
+    return;
+  }
+  const bool up = number.DigitAt(count) >= '5';
+  number.digits.resize(count);
+  if (!up) return;
+  int i = count - 1;
+  while (i >= 0 && number.digits[i] == '9')
+    number.digits[i--] = '0';
+  if (i >= 0) {
+    ++number.digits[i];
+  } else {
+    number.digits = "1";
+    ++number.exponent;
+  }
+}
+
+namespace {
+
+// The scientific layout shared by the file form and very large screen values.
+std::string ScientificText(const DecimalDigits& number, int significant) {
+  std::string text(1, number.negative ? '-' : ' ');
+  text.push_back(number.digits.empty() ? '0' : number.DigitAt(0));
+  text.push_back('.');
+  for (int i = 1; i < significant; ++i)
+    text.push_back(number.DigitAt(i));
+  char exponent[16];
+  std::snprintf(exponent, sizeof exponent, "E%c%04d", number.exponent < 0 ? '-' : '+',
+                std::abs(number.exponent));
+  return text + exponent;
+}
+
+}  // namespace
+
+std::string FixedText(long double value, int width, int decimals) {
+  DecimalDigits number = DecimalDigitsOf(value);
+  std::string text;
+  if (number.exponent >= 36) {
+    text = ScientificText(number, 18);
+  } else {
+    RoundDigits(number, decimals + number.exponent + 1);
+    if (number.negative) text.push_back('-');
+    if (number.exponent < 0) {
+      text.push_back('0');
+    } else {
+      for (int i = 0; i <= number.exponent; ++i)
+        text.push_back(number.DigitAt(i));
+    }
+    if (decimals > 0) {
+      text.push_back('.');
+      for (int i = 0; i < decimals; ++i)
+        text.push_back(number.DigitAt(number.exponent + 1 + i));
+    }
+  }
+  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+void WriteFixed(long double value, int width, int decimals) {
+  WriteText(FixedText(value, width, decimals));
+}
+
+std::string StoredRealText(double value) {
+  DecimalDigits number = DecimalDigitsOf(value);
+  RoundDigits(number, 15);
+  return ScientificText(number, 15);
+}
+
+ParsedNumber ParseNumberText(std::string_view text) {
+  const auto error_at = [](std::size_t index) { return ParsedNumber{0, static_cast<int>(index) + 1}; };
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ')
+    ++i;
+  const auto is_digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::string mantissa;
+  while (is_digit(i))
+    mantissa.push_back(text[i++]);
+  bool accepted = !mantissa.empty();
+  std::string fraction;
+  if (i < text.size() && text[i] == '.') {
+    accepted = true;
+    ++i;
+    while (is_digit(i))
+      fraction.push_back(text[i++]);
+  }
+  if (!accepted) return error_at(i);
+
+  long exponent = 0;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    bool exponent_negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) exponent_negative = text[i++] == '-';
+    if (!is_digit(i)) return error_at(i);
+    while (is_digit(i)) {
+      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');  // saturates far beyond the bound
+      ++i;
+    }
+    if (exponent > 4998) return error_at(i);
+    if (exponent_negative) exponent = -exponent;
+  }
+  if (i != text.size()) return error_at(i);
+
+  // The digits as one decimal number; strtold rounds it correctly to extended precision.
+  std::string normal = (mantissa.empty() ? "0" : mantissa) + "." + fraction + "e" + std::to_string(exponent);
+  long double value = std::strtold(normal.c_str(), nullptr);
+  if (std::isinf(value)) return error_at(i);
+  return ParsedNumber{negative ? -value : value, 0};
+}
+
+double ParseNumber(std::string_view text) {
+  return static_cast<double>(ParseNumberText(text).value);
+}
+
+namespace {
+
+int GetChecked(std::FILE* file) {
+  const int ch = std::getc(file);
+  if (ch == EOF && std::ferror(file)) RuntimeError(status::kDiskReadError);
+  return ch;
+}
+
+constexpr int kEndOfFileMark = 26;
+
+}  // namespace
+
+void SkipLine(std::FILE* file) {
+  for (;;) {
+    const int ch = GetChecked(file);
+    if (ch == EOF) return;
+    if (ch == kEndOfFileMark) {
+      std::ungetc(ch, file);
+      return;
+    }
+    if (ch == '\r') {
+      const int next = GetChecked(file);
+      if (next != '\n' && next != EOF) std::ungetc(next, file);
+      return;
+    }
+  }
+}
+
+double ReadStoredReal(std::FILE* file) {
+  int ch = GetChecked(file);
+  while (ch != EOF && ch != kEndOfFileMark && ch <= ' ')
+    ch = GetChecked(file);
+  double value = 0;
+  if (ch == kEndOfFileMark) std::ungetc(ch, file);
+  if (ch != EOF && ch != kEndOfFileMark) {
+    std::string run;
+    while (ch != EOF && ch > ' ' && run.size() < 64) {
+      run.push_back(static_cast<char>(ch));
+      ch = GetChecked(file);
+    }
+    if (ch != EOF) std::ungetc(ch, file);
+    const ParsedNumber number = ParseNumberText(run);
+    // A number a double cannot hold is as unreadable as one that is not a number at all.
+    if (!number.valid() || std::fabs(number.value) > DBL_MAX) RuntimeError(status::kInvalidNumericFormat);
+    value = static_cast<double>(number.value);
+  }
+  SkipLine(file);
+  return value;
+}

@@ -1,0 +1,43 @@
+// The text forms of numbers: fixed point on screen, the 23-character scientific form of the stored
+// location file, the grammar of a typed number, and the reading of a number from a file line.
+#pragma once
+
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "gridcalc needs an 80-bit long double (64-bit significand); its numbers would be wrong");
+
+// A value as its sign bit, up to 18 significant decimal digits and the power of ten of the first
+// digit (42.5 is "425000000000000000" with exponent 1). Zero has no digits and exponent 0.
+struct DecimalDigits {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+  char DigitAt(int i) const { return i >= 0 && i < static_cast<int>(digits.size()) ? digits[i] : '0'; }
+};
+
+// The value rounded to nearest (ties to even) at 18 significant digits.
+DecimalDigits DecimalDigitsOf(long double value);
+// Keeps `count` significant digits, rounding halves away from zero on the digit string.
+void RoundDigits(DecimalDigits& number, int count);
+
+std::string FixedText(long double value, int width, int decimals);
+void WriteFixed(long double value, int width, int decimals);  // to the console
+std::string StoredRealText(double value);                     // always 23 characters
+
+struct ParsedNumber {
+  long double value = 0;   // 0 on any error
+  int error_position = 0;  // 1-based index of the first character not accepted; 0 when valid
+  bool valid() const { return error_position == 0; }
+};
+ParsedNumber ParseNumberText(std::string_view text);
+double ParseNumber(std::string_view text);  // the value as a double; 0 for anything that is not a number
+
+// Reads the next number from a line of the stored location file, then skips the rest of that line.
+// A run that is not a number ends the program with status 106, a read failure with 100.
+double ReadStoredReal(std::FILE* file);
+// Skips to just after the next CR (and an LF right after it); stops before a character 26.
+void SkipLine(std::FILE* file);

@@ -1,0 +1,5 @@
+// The grid square box screen.
+#pragma once
+
+// Draws CalcState.Grid around its centre (CalcState.Lat, Lon) with its edges, then waits for a key.
+void ShowGridBox();

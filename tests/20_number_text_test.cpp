@@ -1,0 +1,214 @@
+// Number text: fixed point, the stored form, the typed-number grammar and the file reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/number_text.h"
+
+namespace {
+
+struct FixedCase {
+  long double value;
+  int width;
+  int decimals;
+  const char* text;
+};
+
+TEST(WriteFixed, RoundsHalvesAwayFromZeroOnTheDecimalString) {
+  const FixedCase cases[] = {
+      {5701.122949L, 1, 3, "5701.123"},
+      {0.125L, 1, 4, "0.1250"},
+      {0.125L, 1, 2, "0.13"},
+      {2.5L, 1, 0, "3"},
+      {9.5L, 1, 0, "10"},
+      {0.005L, 1, 2, "0.01"},
+      {0.004999L, 1, 2, "0.00"},
+      {0.996L, 1, 2, "1.00"},
+      {59.996L, 1, 2, "60.00"},
+      {0.0001L, 1, 3, "0.000"},
+      {0, 1, 2, "0.00"},
+      {360, 1, 2, "360.00"},
+      {42.5L, 6, 1, "  42.5"},
+      {-0.0L, 1, 2, "-0.00"},
+      {-1.5L, 1, 0, "-2"},
+      {0.6L, 1, 0, "1"},
+      {0.4L, 1, 0, "0"},
+      {0.05L, 1, 4, "0.0500"},
+      {1e35L, 1, 0, "100000000000000000000000000000000000"},
+      {123456.75L, 3, 1, "123456.8"},          // wider than the width: written whole
+      {0.1, 1, 20, "0.10000000000000000600"},  // 18 digits of the double, rounded, then zeros
+      {0.125, 1, 2, "0.13"},                   // a double argument ties the same way
+      {72.70833333333333, 1, 6, "72.708333"},
+  };
+  for (const FixedCase& c : cases) {
+    EXPECT_EQ(FixedText(c.value, c.width, c.decimals), c.text) << "value " << static_cast<double>(c.value);
+  }
+}
+
+TEST(WriteFixed, HugeValuesUseTheScientificLayout) {
+  EXPECT_EQ(FixedText(1e36L, 1, 2), " 1.00000000000000000E+0036");
+  EXPECT_EQ(FixedText(-2.5e40L, 1, 0), "-2.50000000000000000E+0040");
+  EXPECT_EQ(FixedText(9.99999999999999999e35L, 1, 0).size(), 36u);  // still fixed just below
+}
+
+TEST(StoredRealText, TwentyThreeCharactersRoundedToFifteenDigits) {
+  const std::pair<double, const char*> cases[] = {
+      {42.5, " 4.25000000000000E+0001"},
+      {-71.25, "-7.12500000000000E+0001"},
+      {0.0, " 0.00000000000000E+0000"},
+      {-0.0, "-0.00000000000000E+0000"},
+      {0.1, " 1.00000000000000E-0001"},
+      {41.729166666666664, " 4.17291666666667E+0001"},
+      {9.999999999999999, " 1.00000000000000E+0001"},  // the carry raises the exponent
+      {1e-300, " 1.00000000000000E-0300"},
+      {1.7976931348623157e308, " 1.79769313486232E+0308"},
+  };
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(StoredRealText(value), text);
+    EXPECT_EQ(StoredRealText(value).size(), 23u);
+  }
+}
+
+TEST(ParseNumber, GrammarValuesAndSigns) {
+  struct Case {
+    const char* text;
+    long double value;
+    bool valid;
+    bool negative_zero = false;
+  };
+  const Case cases[] = {
+      {"", 0, false},
+      {"-", 0, false},
+      {"+", 0, false},
+      {".", 0, true},
+      {"-.", 0, true, true},
+      {"5.", 5, true},
+      {".5", 0.5L, true},
+      {"-0", 0, true, true},
+      {"+5", 5, true},
+      {"007", 7, true},
+      {"1.2.3", 0, false},
+      {"12-", 0, false},
+      {"12 ", 0, false},
+      {"   12", 12, true},
+      {"1e3", 1000, true},
+      {"2.5E-1", 0.25L, true},
+      {"1e", 0, false},
+      {"1e+", 0, false},
+      {"e5", 0, false},
+      {"\t12", 0, false},
+      {"0e4998", 0, true},
+      {"0e4999", 0, false},
+      {"0e-4999", 0, false},
+      {"1e-4998", 0, true},  // underflows to zero
+      {"1e4000", 1e4000L, true},
+      {"12e4931", 0, false},  // overflows extended precision
+      {"1e4998", 0, false},
+      {"-72.7272", -72.7272L, true},
+  };
+  for (const Case& c : cases) {
+    const ParsedNumber parsed = ParseNumberText(c.text);
+    EXPECT_EQ(parsed.valid(), c.valid) << '"' << c.text << '"';
+    EXPECT_EQ(parsed.value, c.value) << '"' << c.text << '"';
+    EXPECT_EQ(std::signbit(parsed.value), c.negative_zero || c.value < 0) << '"' << c.text << '"';
+  }
+}
+
+TEST(ParseNumber, ErrorPositionIsTheFirstCharacterNotAccepted) {
+  EXPECT_EQ(ParseNumberText("").error_position, 1);
+  EXPECT_EQ(ParseNumberText("12-").error_position, 3);
+  EXPECT_EQ(ParseNumberText("1.2.3").error_position, 4);
+  EXPECT_EQ(ParseNumberText("  x").error_position, 3);
+}
+
+TEST(ParseNumber, TypedDecimalsRoundTripThroughTheStoredForm) {
+  EXPECT_EQ(ParseNumber("41.714"), 41.714);
+  EXPECT_EQ(ParseNumber("0.1"), 0.1);
+  EXPECT_EQ(ParseNumber(StoredRealText(72.727)), 72.727);
+}
+
+// ReadStoredReal over an in-memory file.
+class StoredReal : public ::testing::Test {
+ protected:
+  void Open(const std::string& bytes) {
+    content_ = bytes;
+    file_ = fmemopen(content_.data(), content_.size() == 0 ? 1 : content_.size(), "rb");
+    if (content_.empty()) std::fgetc(file_);  // fmemopen cannot open zero bytes; read past the one
+    ASSERT_NE(file_, nullptr);
+  }
+  void TearDown() override {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  std::string Rest() {
+    std::string rest;
+    for (int ch; (ch = std::fgetc(file_)) != EOF;)
+      rest.push_back(static_cast<char>(ch));
+    return rest;
+  }
+  std::string content_;
+  std::FILE* file_ = nullptr;
+};
+
+TEST_F(StoredReal, ReadsANumberLineAndSkipsToTheNextLine) {
+  Open(" 4.25000000000000E+0001\r\n-7.12500000000000E+0001 trailing words\r\nFN31PR\r\n");
+  EXPECT_EQ(ReadStoredReal(file_), 42.5);
+  EXPECT_EQ(ReadStoredReal(file_), -71.25);
+  EXPECT_EQ(Rest(), "FN31PR\r\n");
+}
+
+TEST_F(StoredReal, SkipsBlankLinesAndWhitespaceFirst) {
+  Open("\r\n\r\n \t 4.25000000000000E+0001\r\n");
+  EXPECT_EQ(ReadStoredReal(file_), 42.5);
+  EXPECT_EQ(Rest(), "");
+}
+
+TEST_F(StoredReal, EndOfFileAndCharacter26GiveZero) {
+  Open("");
+  EXPECT_EQ(ReadStoredReal(file_), 0);
+  TearDown();
+  Open("  \x1a 5\r\n");
+  EXPECT_EQ(ReadStoredReal(file_), 0);
+  EXPECT_EQ(Rest(), "\x1a 5\r\n");  // the 26 stays unread
+}
+
+TEST_F(StoredReal, LineFeedAloneDoesNotEndALine) {
+  Open("1.5\n2.5\n3.5\n");
+  EXPECT_EQ(ReadStoredReal(file_), 1.5);
+  EXPECT_EQ(ReadStoredReal(file_), 0);
+  EXPECT_EQ(Rest(), "");
+}
+
+TEST_F(StoredReal, ARunEndsAtTheFirstControlCharacterOrBlank) {
+  Open(
+      "12\x1a"
+      "34\r\n");
+  EXPECT_EQ(ReadStoredReal(file_), 12);
+  EXPECT_EQ(Rest(),
+            "\x1a"
+            "34\r\n");
+}
+
+TEST_F(StoredReal, NotANumberOrBeyondADoubleEndsWithInvalidNumericFormat) {
+  for (const char* line : {"N\r\n", "1.2.3\r\n", "4e400\r\n", "--1\r\n", "12x\r\n"}) {
+    Open(line);
+    try {
+      ReadStoredReal(file_);
+      ADD_FAILURE() << "read " << line;
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, 106) << line;
+      EXPECT_EQ(exit.message.substr(0, 21), "Runtime error 106 at ");
+    }
+    TearDown();
+    file_ = nullptr;
+  }
+}
+
+TEST_F(StoredReal, ARunIsCutAtSixtyFourCharacters) {
+  Open(std::string(64, '1') + "2\r\n");
+  EXPECT_EQ(ReadStoredReal(file_), std::strtod(std::string(64, '1').c_str(), nullptr));
+  EXPECT_EQ(Rest(), "");
+}
+
+}  // namespace

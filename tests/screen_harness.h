@@ -1,0 +1,68 @@
+// In-process screen testing: a scripted key source behind the console and readers for the cell model.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/calc_state.h"
+#include "console/console.h"
+
+// Thrown when a screen asks for a key the script does not have: the test has seen what it wanted.
+struct ScriptExhausted {};
+
+class ScriptedKeys : public ConsoleDevice {
+ public:
+  // Plain characters, one key each ("\r" is Enter, "\x1b" Esc, "\b" backspace).
+  ScriptedKeys& Type(std::string_view chars);
+  // A key without a character: 0 followed by its scan code.
+  ScriptedKeys& Scan(std::uint8_t scan_code);
+  // Ctrl-Break, seen at the moment the screen asks for the key after the ones queued so far.
+  ScriptedKeys& Break();
+
+  bool WaitKey(const Screen& screen, KeyPress& key) override;
+  bool BreakRequested() override { return break_seen_; }
+  void DiscardTypeahead() override { keys_.clear(); }
+
+  std::size_t remaining() const { return keys_.size(); }
+  int waits() const { return waits_; }
+
+ private:
+  struct Entry {
+    KeyPress key;
+    bool is_break = false;
+  };
+  std::deque<Entry> keys_;
+  bool break_seen_ = false;
+  int waits_ = 0;
+};
+
+// Every screen test starts from a blank screen, a fresh CalcState and an empty key script.
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs a routine until it returns or asks for a key past the end of the script.
+  // Returns true when it returned on its own.
+  bool Run(const std::function<void()>& routine);
+  // Runs a routine that must end the program; returns the exit it ended with.
+  ProgramExit RunToExit(const std::function<void()>& routine);
+
+  ScriptedKeys keys;
+};
+
+// One row of the screen as text, trailing blanks removed (row counted from 1).
+std::string Row(int row);
+// The whole screen, rows joined by '\n', trailing blanks and trailing empty rows removed.
+std::string ScreenText();
+// A row's intensity: '^' under each bright non-blank cell, '.' under each normal non-blank cell,
+// ' ' under blanks; trailing blanks removed.
+std::string Intensity(int row);
+// The cursor as (column, row).
+std::pair<int, int> Cursor();
+int Beeps();
