@@ -1,0 +1,258 @@
+// The terminal front end. ncurses draws (it knows every terminal's control strings and sends only
+// what changed); input is read from the descriptor directly and decoded here, because ncurses' own
+// key reading waits a second after a lone Esc, cannot report a hang-up apart from "no key", and
+// swallows the signals that must end the program cleanly.
+#include "console/terminal.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/cp437.h"
+#include "console/key_decoder.h"
+#include "console/status_codes.h"
+
+namespace {
+
+// Set by the signal handlers; the wake pipe ends a wait in poll() at once.
+volatile std::sig_atomic_t g_break = 0;
+volatile std::sig_atomic_t g_resized = 0;
+int g_wake[2] = {-1, -1};
+termios g_saved_modes;
+bool g_alternate_screen = false;
+
+// How long the bytes of one escape sequence may straggle. Long enough for a sequence split across
+// two packets of an SSH session, short enough that a lone Esc feels immediate.
+constexpr int kEscapeWaitMs = 25;
+
+void OnSignal(int signal_number) {
+  const int saved_errno = errno;
+  if (signal_number == SIGWINCH) {
+    g_resized = 1;
+  } else {
+    g_break = 1;
+  }
+  if (g_wake[1] >= 0) {
+    [[maybe_unused]] const auto ignored = write(g_wake[1], "!", 1);
+  }
+  errno = saved_errno;
+}
+
+// Installed before ncurses starts: it leaves a signal alone when a handler is already in place, so
+// it cannot end the program behind our back on Ctrl-C or swallow resizes.
+void InstallSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a signal must interrupt the wait for a key
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) sigaction(signal_number, &action, nullptr);
+}
+
+void DrainWakePipe() {
+  char buffer[64];
+  while (read(g_wake[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+bool IsUtf8Locale() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+}  // namespace
+
+bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+TerminalConsole::~TerminalConsole() {
+  if (started_) Finish(shown_, "");
+}
+
+bool TerminalConsole::Start(std::string& error) {
+  if (!StandardInputIsTerminal()) {
+    error = "standard input is not a terminal; run gridcalc in an interactive terminal";
+    return false;
+  }
+  if (isatty(STDOUT_FILENO) != 1) {
+    error = "standard output is not a terminal; run gridcalc in an interactive terminal";
+    return false;
+  }
+  if (tcgetattr(STDIN_FILENO, &g_saved_modes) != 0) {
+    error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+    return false;
+  }
+  std::setlocale(LC_ALL, "");
+  utf8_ = IsUtf8Locale();
+  if (pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error = std::string("cannot create a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  InstallSignalHandlers();
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    const char* term = std::getenv("TERM");
+    error = std::string("cannot drive a terminal of type \"") + (term != nullptr ? term : "") +
+            "\"; set TERM to your terminal's type";
+    return false;
+  }
+  set_term(screen);
+  started_ = true;
+  cbreak();  // keys one at a time; the interrupt key still raises SIGINT, which is Ctrl-Break here
+  noecho();
+  nonl();  // Enter arrives as 13
+  intrflush(stdscr, FALSE);
+  typeahead(-1);  // never delay drawing because keys are waiting: the echo must show at once
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  const char* enter_alternate = tigetstr(const_cast<char*>("smcup"));
+  g_alternate_screen = enter_alternate != nullptr && enter_alternate != reinterpret_cast<char*>(-1) &&
+                       enter_alternate[0] != '\0';
+  g_resized = 1;  // take the size at the first wait
+  return true;
+}
+
+void TerminalConsole::Finish(const Screen& last_screen, const std::string& farewell) {
+  if (started_) {
+    started_ = false;
+    try {
+      if (!too_small_) Render(last_screen);
+    } catch (const ProgramExit&) {
+      // The terminal is gone; restore what can be restored and leave.
+    }
+    endwin();
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
+  }
+  // "^C" is already on a screen that stays; only an alternate screen loses it.
+  const bool already_visible = farewell == "^C\r\n" && !g_alternate_screen && !too_small_;
+  if (!farewell.empty() && !already_visible) {
+    std::fwrite(farewell.data(), 1, farewell.size(), stdout);
+  }
+  std::fflush(stdout);
+}
+
+bool TerminalConsole::BreakRequested() { return g_break != 0; }
+
+void TerminalConsole::DiscardTypeahead() {
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  input_.clear();
+}
+
+void TerminalConsole::HandleResize() {
+  g_resized = 0;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resize_term(size.ws_row, size.ws_col);
+  }
+  too_small_ = LINES < Screen::kRows || COLS < Screen::kColumns;
+  full_redraw_ = true;
+}
+
+void TerminalConsole::RenderTooSmall() {
+  werase(stdscr);
+  char size_line[96];
+  std::snprintf(size_line, sizeof size_line, "This one is %dx%d; enlarge it to go on.", COLS, LINES);
+  const char* lines[] = {"gridcalc needs a terminal of at least 80x25.", size_line, "Ctrl-C quits."};
+  int row = LINES / 2 - 1;
+  for (const char* text : lines) {
+    mvwaddnstr(stdscr, row < 0 ? 0 : row, 0, text, COLS);
+    ++row;
+  }
+  clearok(curscr, TRUE);
+  wrefresh(stdscr);
+  full_redraw_ = true;
+}
+
+void TerminalConsole::Render(const Screen& screen) {
+  if (too_small_) {
+    RenderTooSmall();
+    return;
+  }
+  if (full_redraw_) {
+    werase(stdscr);
+    clearok(curscr, TRUE);
+  }
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
+      const Cell& cell = screen.At(column, row);
+      if (!full_redraw_ && cell == shown_.At(column, row)) continue;
+      const attr_t attributes = cell.bright ? A_BOLD : A_NORMAL;
+      // Every cell goes out as a glyph: no byte typed or read from a file reaches the terminal raw.
+      if (utf8_) {
+        const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
+        cchar_t character;
+        setcchar(&character, glyph, attributes, 0, nullptr);
+        mvwadd_wch(stdscr, row - 1, column - 1, &character);
+      } else {
+        mvwaddch(stdscr, row - 1, column - 1, static_cast<chtype>(Cp437ToAscii(cell.ch)) | attributes);
+      }
+    }
+  }
+  wmove(stdscr, screen.row() - 1, screen.column() - 1);
+  if (screen.bells() != last_bells_) {
+    if (screen.bells() > last_bells_) beep();
+    last_bells_ = screen.bells();
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  shown_ = screen;
+  full_redraw_ = false;
+  pollfd output{STDOUT_FILENO, POLLOUT, 0};
+  if (poll(&output, 1, 0) > 0 && (output.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+    RuntimeError(status::kConsoleWriteError);
+  }
+}
+
+bool TerminalConsole::ReadBytes(int timeout_ms) {
+  pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+  const int ready = poll(waits, 2, timeout_ms);
+  if (ready < 0) {
+    if (errno == EINTR) return false;
+    RuntimeError(status::kConsoleReadError);
+  }
+  if (ready == 0) return false;
+  if ((waits[1].revents & POLLIN) != 0) DrainWakePipe();
+  if ((waits[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return false;
+  char buffer[256];
+  const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+  if (count > 0) {
+    input_.append(buffer, static_cast<std::size_t>(count));
+    return true;
+  }
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  // End of file or an error: the terminal has gone away. Waiting on would spin.
+  RuntimeError(status::kConsoleReadError);
+}
+
+bool TerminalConsole::WaitKey(const Screen& screen, KeyPress& key) {
+  for (;;) {
+    if (g_break != 0) return false;
+    if (g_resized != 0) HandleResize();
+    if (!input_.empty()) {
+      DecodedKey decoded = DecodeKey(input_, false, utf8_);
+      if (decoded.status == DecodedKey::Status::kNeedMore) {
+        if (ReadBytes(kEscapeWaitMs)) continue;
+        if (g_break != 0) return false;
+        decoded = DecodeKey(input_, true, utf8_);
+      }
+      input_.erase(0, decoded.consumed);
+      // Keys typed while the screen cannot be shown are dropped: the user cannot see what they do.
+      if (decoded.status == DecodedKey::Status::kKey && !too_small_) {
+        key = decoded.key;
+        return true;
+      }
+      continue;
+    }
+    Render(screen);
+    ReadBytes(-1);
+  }
+}
