@@ -1,0 +1,168 @@
+#include "present/grid_box.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "app/calc_state.h"
+#include "console/console.h"
+#include "console/number_text.h"
+#include "entry/grid_entry.h"
+#include "present/hemisphere.h"
+
+namespace {
+
+constexpr long double kNoHemisphere = 1e-9L;
+constexpr long double kNearAntimeridian = 179.999L;
+
+constexpr std::string_view kTopBorder =
+    "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF <\xC4\xC4 ";
+constexpr std::string_view kBottomBorder =
+    "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9 <\xC4\xC4 ";
+constexpr std::string_view kBar = "\xB3";
+constexpr std::string_view kEmptyLine = "\xB3                                \xB3";
+
+struct BoxSize {
+  bool four;
+  long double lat_half;
+  long double lon_half;
+  int decimals;
+};
+
+BoxSize SizeOf(std::size_t grid_length) {
+  if (grid_length == 4) return {true, 0.5L, 1.0L, 1};
+  return {false, 1.0L / 48, 1.0L / 24, 6};
+}
+
+// A decimal edge: its magnitude, a space and the edge's letter (a blank one included).
+void WriteDecimalEdge(long double edge, char letter, int decimals) {
+  WriteFixed(std::fabs(edge), 1, decimals);
+  WriteChar(' ');
+  WriteChar(static_cast<std::uint8_t>(letter));
+}
+
+// A degrees/minutes/seconds latitude edge, formed in place in Lat and taken back afterwards; the
+// centre's letter is restored at once, as the centre latitude may be written next.
+void WriteDmsLatEdge(long double offset) {
+  CalcState.Lat = static_cast<double>(CalcState.Lat + offset);
+  CalcState.LatHemi = EdgeHemi(CalcState.LatHemi, CalcState.Lat, false);
+  WriteDms(CalcState.Lat);
+  CalcState.Lat = static_cast<double>(CalcState.Lat - offset);
+  SetLatHemi(CalcState.Lat);
+}
+
+void WriteDmsLonEdge(long double offset) {
+  CalcState.Lon = static_cast<double>(CalcState.Lon + offset);
+  CalcState.LonHemi = EdgeHemi(CalcState.LonHemi, CalcState.Lon, true);
+  WriteDms(CalcState.Lon);
+  CalcState.Lon = static_cast<double>(CalcState.Lon - offset);
+  SetLonHemi(CalcState.Lon);
+}
+
+void WriteLatEdge(const BoxSize& size, long double offset) {
+  CalcState.IsLat = true;
+  if (CalcState.UseDms) {
+    WriteDmsLatEdge(offset);
+  } else {
+    const long double edge = CalcState.Lat + offset;
+    WriteDecimalEdge(edge, EdgeHemi(CalcState.LatHemi, edge, false), size.decimals);
+  }
+}
+
+void WriteLonEdge(const BoxSize& size, long double offset) {
+  CalcState.IsLat = false;
+  if (CalcState.UseDms) {
+    WriteDmsLonEdge(offset);
+  } else {
+    const long double edge = CalcState.Lon + offset;
+    WriteDecimalEdge(edge, EdgeHemi(CalcState.LonHemi, edge, true), size.decimals);
+  }
+}
+
+void WriteCentreLat(const BoxSize& size) {
+  CalcState.IsLat = true;
+  if (CalcState.UseDms) {
+    WriteDms(CalcState.Lat);
+    return;
+  }
+  if (size.four) WriteText("  ");
+  WriteFixed(std::fabs(static_cast<long double>(CalcState.Lat)), 1, size.decimals);
+  WriteText(CalcState.LatHemi == 'N' ? " North" : " South");
+}
+
+void WriteCentreLon(const BoxSize& size) {
+  CalcState.IsLat = false;
+  if (CalcState.UseDms) {
+    WriteDms(CalcState.Lon);
+    return;
+  }
+  if (size.four) WriteText(" ");
+  WriteFixed(std::fabs(static_cast<long double>(CalcState.Lon)), 1, size.decimals);
+  WriteText(CalcState.LonHemi == 'W' ? " West" : " East");
+}
+
+}  // namespace
+
+char EdgeHemi(char centre_letter, long double edge, bool is_lon) {
+  const long double magnitude = std::fabs(edge);
+  if (magnitude < kNoHemisphere) return ' ';
+  if (is_lon && magnitude > kNearAntimeridian) return ' ';
+  return centre_letter;
+}
+
+void ShowGridBox() {
+  const BoxSize size = SizeOf(CalcState.Grid.size());
+  ClearScreen();
+  SetLatHemi(CalcState.Lat);
+  SetLonHemi(CalcState.Lon);
+
+  MoveCursor(20, 5);
+  WriteText(kTopBorder);
+  WriteLatEdge(size, size.lat_half);
+
+  MoveCursor(20, 6);
+  WriteText("\xB3       Grid Square ");
+  GridDisplayForm(CalcState.Grid);
+  WriteText(CalcState.Field);
+  MoveCursor(53, 6);
+  WriteText(kBar);
+
+  MoveCursor(20, 7);
+  WriteText(kEmptyLine);
+  MoveCursor(20, 8);
+  WriteText("\xB3 The center of this grid square \xB3");
+  MoveCursor(20, 9);
+  WriteText("\xB3              is at:            \xB3");
+
+  MoveCursor(20, 10);
+  WriteText("\xB3         ");
+  WriteCentreLat(size);
+  MoveCursor(53, 10);
+  WriteText(kBar);
+
+  MoveCursor(20, 11);
+  WriteText(kEmptyLine);
+  MoveCursor(30, 11);
+  WriteCentreLon(size);
+
+  MoveCursor(20, 12);
+  WriteText(kEmptyLine);
+  MoveCursor(20, 13);
+  WriteText(kEmptyLine);
+
+  MoveCursor(20, 14);
+  WriteText(kBottomBorder);
+  WriteLatEdge(size, -size.lat_half);
+
+  MoveCursor(20, 15);
+  WriteText(kEmptyLine);
+
+  const bool narrow = size.four && !CalcState.UseDms;
+  MoveCursor(narrow ? 18 : 16, 16);
+  WriteLonEdge(size, size.lon_half);
+  MoveCursor(narrow ? 51 : 49, 16);
+  WriteLonEdge(size, -size.lon_half);
+
+  PressAnyKey();
+}
