@@ -1,0 +1,118 @@
+// Terminal input bytes to PC keys, as a table of {bytes, key}.
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "console/cp437.h"
+
+namespace {
+
+struct KeyCase {
+  const char* bytes;
+  std::uint8_t ch;
+  std::uint8_t scan;
+  std::size_t consumed;
+};
+
+TEST(KeyDecoder, SequencesOfCommonTerminals) {
+  const KeyCase cases[] = {
+      {"a", 'a', 0, 1},
+      {"\x7f", 8, 0, 1},  // Backspace sent as DEL
+      {"\x08", 8, 0, 1},
+      {"\r", 13, 0, 1},
+      {"\n", 13, 0, 1},
+      {"\x03", 3, 0, 1},  // Ctrl-C without Break is a plain character
+      {"\x1b[A", 0, 72, 3},
+      {"\x1b[B", 0, 80, 3},
+      {"\x1b[C", 0, 77, 3},
+      {"\x1b[D", 0, 75, 3},
+      {"\x1bOA", 0, 72, 3},  // application cursor mode
+      {"\x1b[H", 0, 71, 3},
+      {"\x1b[F", 0, 79, 3},
+      {"\x1bOH", 0, 71, 3},
+      {"\x1b[1~", 0, 71, 4},  // screen, tmux, linux
+      {"\x1b[4~", 0, 79, 4},
+      {"\x1b[7~", 0, 71, 4},  // rxvt
+      {"\x1b[2~", 0, 82, 4},
+      {"\x1b[3~", 0, 83, 4},
+      {"\x1b[5~", 0, 73, 4},
+      {"\x1b[6~", 0, 81, 4},
+      {"\x1bOP", 0, 59, 3},
+      {"\x1bOS", 0, 62, 3},
+      {"\x1b[11~", 0, 59, 5},  // vt220-style F1
+      {"\x1b[15~", 0, 63, 5},
+      {"\x1b[17~", 0, 64, 5},
+      {"\x1b[21~", 0, 68, 5},
+      {"\x1b[[A", 0, 59, 4},  // Linux console F1
+      {"\x1b[[E", 0, 63, 4},
+      {"\x1b[1;5A", 0, 72, 6},  // modified cursor keys count as the key itself
+      {"\x1b[1;2P", 0, 59, 6},
+      {"\x1bn", 0, 49, 2},  // Alt+N
+      {"\x1bN", 0, 49, 2},
+      {"\x1bq", 0, 16, 2},
+      {"\x1bm", 0, 50, 2},
+      {"\x1b" "1", 0, 120, 2},
+      {"\x1bOM", 13, 0, 3},  // keypad Enter
+      {"\x1bOq", '1', 0, 3},
+      {"\x1b\x1b", 27, 0, 1},  // Esc, then the next Esc on its own
+      {"\x1b ", 27, 0, 1},
+      {"\x1b[Aq", 0, 72, 3},  // only the first key is taken
+  };
+  for (const KeyCase& c : cases) {
+    const DecodedKey key = DecodeKey(c.bytes, false, true);
+    EXPECT_EQ(key.status, DecodedKey::Status::kKey) << c.bytes + 1;
+    EXPECT_EQ(key.key.ch, c.ch) << c.bytes + 1;
+    EXPECT_EQ(key.key.scan, c.scan) << c.bytes + 1;
+    EXPECT_EQ(key.consumed, c.consumed) << c.bytes + 1;
+  }
+}
+
+TEST(KeyDecoder, AnEscapeWaitsForMoreUnlessNothingCame) {
+  for (const char* prefix : {"\x1b", "\x1b[", "\x1bO", "\x1b[1", "\x1b[1;5", "\x1b[["}) {
+    EXPECT_EQ(DecodeKey(prefix, false, true).status, DecodedKey::Status::kNeedMore) << prefix + 1;
+  }
+  const DecodedKey lone = DecodeKey("\x1b", true, true);
+  EXPECT_EQ(lone.status, DecodedKey::Status::kKey);
+  EXPECT_EQ(lone.key.ch, 27);
+  const DecodedKey alt_o = DecodeKey("\x1bO", true, true);
+  EXPECT_EQ(alt_o.key.scan, 24);
+  EXPECT_EQ(DecodeKey("\x1b[1;5", true, true).status, DecodedKey::Status::kIgnored);
+}
+
+TEST(KeyDecoder, ReportsThatAreNoKeysAreDropped) {
+  for (const char* report : {"\x1b[I", "\x1b[O", "\x1b[?1;2c", "\x1b[99~", "\x1bOz"}) {
+    const DecodedKey key = DecodeKey(report, false, true);
+    EXPECT_EQ(key.status, DecodedKey::Status::kIgnored) << report + 1;
+    EXPECT_EQ(key.consumed, std::string_view(report).size()) << report + 1;
+  }
+}
+
+TEST(KeyDecoder, Utf8CharactersBecomeCodePage437) {
+  EXPECT_EQ(DecodeKey("\xc3\xa9", false, true).key.ch, 0x82);  // é
+  EXPECT_EQ(DecodeKey("\xc3\xa9", false, true).consumed, 2u);
+  EXPECT_EQ(DecodeKey("\xe2\x94\x80", false, true).key.ch, 0xC4);  // ─
+  EXPECT_EQ(DecodeKey("\xe2\x82\xac", false, true).key.ch, '?');   // € is not in code page 437
+  EXPECT_EQ(DecodeKey("\xf0\x9f\x98\x80", false, true).consumed, 4u);
+  EXPECT_EQ(DecodeKey("\xc3", false, true).status, DecodedKey::Status::kNeedMore);
+  EXPECT_EQ(DecodeKey("\xc3", true, true).key.ch, '?');
+  EXPECT_EQ(DecodeKey("\xe9", false, false).key.ch, 0xE9);  // not UTF-8: the byte itself
+}
+
+TEST(CodePage437, GlyphsAndFallbacks) {
+  EXPECT_EQ(Cp437ToUnicode(0xDA), U'┌');
+  EXPECT_EQ(Cp437ToUnicode(0xC4), U'─');
+  EXPECT_EQ(Cp437ToUnicode(0xD9), U'┘');
+  EXPECT_EQ(Cp437ToUnicode('A'), U'A');
+  EXPECT_EQ(Cp437ToUnicode(0x1B), U'←');  // a control byte shows as its glyph
+  EXPECT_EQ(Cp437ToUnicode(0x07), U'•');
+  EXPECT_EQ(Cp437ToAscii(0xDA), '+');
+  EXPECT_EQ(Cp437ToAscii(0xC4), '-');
+  EXPECT_EQ(Cp437ToAscii(0xB3), '|');
+  EXPECT_EQ(Cp437ToAscii(0x1B), '?');
+  std::uint8_t byte = 0;
+  ASSERT_TRUE(UnicodeToCp437(U'│', byte));
+  EXPECT_EQ(byte, 0xB3);
+  EXPECT_FALSE(UnicodeToCp437(U'€', byte));
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+#include "tests/e2e/terminal_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return quoted + "'";
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string RunCommand(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+    pclose(pipe);
+  }
+  return output;
+}
+
+// One row of `capture-pane -e`: the text, and which characters were bold.
+void ParseRow(const std::string& line, std::string& text, std::string& intensity) {
+  bool bold = false;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < line.size() && !(line[end] >= 0x40 && line[end] <= 0x7E)) ++end;
+      if (end < line.size() && line[end] == 'm') {
+        std::stringstream parameters(line.substr(i + 2, end - i - 2));
+        std::string parameter;
+        if (line.substr(i + 2, end - i - 2).empty()) bold = false;
+        while (std::getline(parameters, parameter, ';')) {
+          if (parameter == "1") bold = true;
+          if (parameter.empty() || parameter == "0" || parameter == "22") bold = false;
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    const auto lead = static_cast<unsigned char>(line[i]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const std::string character = line.substr(i, length);
+    text += character;
+    intensity += character == " " ? ' ' : (bold ? '^' : '.');
+    i += length;
+  }
+  text = TrimRight(text);
+  intensity = TrimRight(intensity);
+}
+
+std::atomic<int> g_session_count{0};
+
+}  // namespace
+
+std::string MakeTempDirectory() {
+  char pattern[] = "/tmp/gridcalc-e2e-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+std::string Capture::Text() const {
+  std::size_t last = rows.size();
+  while (last > 0 && rows[last - 1].empty()) --last;
+  std::string text;
+  for (std::size_t i = 0; i < last; ++i) text += rows[i] + (i + 1 < last ? "\n" : "");
+  return text;
+}
+
+TmuxSession::TmuxSession(const SessionOptions& options) {
+  directory_ = MakeTempDirectory();
+  socket_ = "gridcalc-e2e-" + std::to_string(getpid()) + "-" + std::to_string(g_session_count++);
+  if (options.have_db) WriteFile(directory_ + "/DB.DAT", options.db_dat);
+  WriteFile(directory_ + "/tmux.conf",
+            "set -g status off\nset -g remain-on-exit on\nset -g escape-time 0\n"
+            "set -g default-terminal tmux-256color\n");
+  // The pane's shell records the modes around the program and its exit status, then stays, so the
+  // screen the program left can still be read. It ignores the interrupt keys, which reach the whole
+  // process group, so that it outlives the program it runs.
+  WriteFile(directory_ + "/run.sh",
+            "cd " + Quote(directory_) + "\ntrap '' INT QUIT\nstty -g > modes.before\nTERM=" + Quote(options.term) +
+                " LANG=" + Quote(options.lang) + " LC_ALL=" + Quote(options.lang) + " " + Quote(GRIDCALC_BINARY) +
+                "\necho $? > exit.tmp; stty -g > modes.after; mv exit.tmp exit.status\nexec sleep 600\n");
+  Tmux("-f " + Quote(directory_ + "/tmux.conf") + " new-session -d -x " + std::to_string(options.columns) +
+       " -y " + std::to_string(options.rows) + " sh " + Quote(directory_ + "/run.sh"));
+}
+
+TmuxSession::~TmuxSession() {
+  Tmux("kill-server");
+  RunCommand("rm -rf " + Quote(directory_));
+}
+
+std::string TmuxSession::Tmux(const std::string& arguments) const {
+  return RunCommand(std::string(TMUX_PROGRAM) + " -L " + socket_ + " " + arguments + " 2>&1");
+}
+
+void TmuxSession::SendKeys(const std::string& keys) { Tmux("send-keys -t 0 " + keys); }
+void TmuxSession::SendText(const std::string& text) { Tmux("send-keys -t 0 -l " + Quote(text)); }
+
+Capture TmuxSession::Screen() const {
+  Capture capture;
+  std::stringstream lines(Tmux("capture-pane -p -e -t 0"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::string text, intensity;
+    ParseRow(line, text, intensity);
+    capture.rows.push_back(text);
+    capture.intensity.push_back(intensity);
+  }
+  capture.rows.resize(25);
+  capture.intensity.resize(25);
+  std::stringstream cursor(Tmux("display -p -t 0 '#{cursor_x} #{cursor_y}'"));
+  cursor >> capture.cursor_column >> capture.cursor_row;
+  ++capture.cursor_column;
+  ++capture.cursor_row;
+  return capture;
+}
+
+Capture TmuxSession::WaitFor(const std::function<bool(const Capture&)>& condition,
+                             std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    Capture capture = Screen();
+    if (condition(capture) || std::chrono::steady_clock::now() > deadline) return capture;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+Capture TmuxSession::WaitForText(const std::string& text) const {
+  return WaitFor([&](const Capture& capture) { return capture.Text().find(text) != std::string::npos; });
+}
+
+int TmuxSession::WaitForExit(std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!Exists(directory_ + "/exit.status")) {
+    if (std::chrono::steady_clock::now() > deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::atoi(Slurp(directory_ + "/exit.status").c_str());
+}
+
+bool TmuxSession::ModesRestored() const {
+  return WaitForExit() >= 0 && Slurp(directory_ + "/modes.before") == Slurp(directory_ + "/modes.after");
+}
+
+void TmuxSession::Resize(int columns, int rows) {
+  Tmux("resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+int TmuxSession::ProgramPid() const {
+  const std::string shell = TrimRight(Tmux("display -p -t 0 '#{pane_pid}'"));
+  return std::atoi(RunCommand("pgrep -P " + shell + " -n").c_str());
+}
+
+std::string TmuxSession::ReadFile(const std::string& name) const { return Slurp(directory_ + "/" + name); }
+
+PtySession::PtySession(const SessionOptions& options) {
+  directory_ = MakeTempDirectory();
+  if (options.have_db) WriteFile(directory_ + "/DB.DAT", options.db_dat);
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    if (chdir(directory_.c_str()) != 0) _exit(126);
+    setenv("TERM", options.term.c_str(), 1);
+    setenv("LANG", options.lang.c_str(), 1);
+    setenv("LC_ALL", options.lang.c_str(), 1);
+    execl(GRIDCALC_BINARY, GRIDCALC_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+  RunCommand("rm -rf " + Quote(directory_));
+}
+
+std::string PtySession::ReadUntilQuiet(std::chrono::milliseconds quiet) {
+  std::string bytes;
+  for (;;) {
+    pollfd wait{master_, POLLIN, 0};
+    if (poll(&wait, 1, static_cast<int>(quiet.count())) <= 0) return bytes;
+    char buffer[4096];
+    const ssize_t count = read(master_, buffer, sizeof buffer);
+    if (count <= 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+void PtySession::Send(const std::string& bytes) {
+  if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("write to the pseudo-terminal failed");
+  }
+}
+
+int PtySession::WaitForExit() {
+  int status = 0;
+  if (waitpid(pid_, &status, 0) != pid_) return -1;
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
