@@ -1,0 +1,81 @@
+#include "entry/edit_number.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "app/calc_state.h"
+#include "console/console.h"
+
+namespace {
+
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kEsc = 27;
+
+// What the filter knows of the field besides its kind (the kind comes from CalcState).
+struct FieldSoFar {
+  std::size_t count = 0;
+  bool point_seen = false;
+  bool sign_typed = false;
+};
+
+bool IsDigit(std::uint8_t key) {
+  return key >= '0' && key <= '9';
+}
+
+bool KeyAccepted(std::uint8_t key, const FieldSoFar& field) {
+  const bool sign = key == '+' || key == '-';
+  const bool point = key == '.';
+  const bool digit = IsDigit(key);
+  if (!sign && !point && !digit) return key == kBackspace || key == kEnter;
+  // A full field takes no more characters, so the text, the count and the echo stay in step.
+  if (field.count >= FieldText::kCapacity) return false;
+  if (point && field.point_seen) return false;
+  if (sign && field.count > 0) return false;
+  if (!CalcState.UseDms) return true;
+
+  if (point) return false;
+  const std::size_t degree_digits = CalcState.IsLat ? 2 : 3;
+  if (digit && field.count == degree_digits + (field.sign_typed ? 1 : 0)) return false;
+  if (!CalcState.InMinSec) return true;
+
+  if (sign) return false;
+  if (digit && field.count == 2) return false;
+  if (digit && field.count == 0 && key >= '6') return false;
+  // At the pole or the antimeridian only zero minutes and seconds are left.
+  const double limit = CalcState.IsLat ? 90.0 : 180.0;
+  if (std::fabs(CalcState.Deg) == limit && key >= '1' && key <= '9') return false;
+  return true;
+}
+
+}  // namespace
+
+void EditNumber() {
+  CalcState.Field.Clear();
+  FieldSoFar field;
+  for (;;) {
+    const std::uint8_t key = ReadKeyChar();
+    CalcState.Key = key;
+    if (key == kEsc && CalcState.Choice != ' ') return;
+    if (!KeyAccepted(key, field)) {
+      Beep();
+      continue;
+    }
+    if (key == kEnter) return;
+    if (key == kBackspace) {
+      if (field.count == 0) continue;
+      WriteText(kBackspaceErase);
+      if (CalcState.Field.back() == '.') field.point_seen = false;
+      --field.count;
+      CalcState.Field.Truncate(field.count);
+      if (field.count == 0) field.sign_typed = false;
+      continue;
+    }
+    if (key == '+' || key == '-') field.sign_typed = true;
+    if (key == '.') field.point_seen = true;
+    WriteChar(key);
+    CalcState.Field.Append(static_cast<char>(key));
+    ++field.count;
+  }
+}
