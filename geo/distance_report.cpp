@@ -1,0 +1,137 @@
+#include "geo/distance_report.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "app/calc_state.h"
+#include "console/console.h"
+#include "console/number_text.h"
+#include "entry/grid_entry.h"
+#include "geo/geodesic.h"
+#include "present/hemisphere.h"
+
+namespace {
+
+constexpr long double kKmPerMile = 1.609344L;
+
+void ShowRefusal(bool coincident) {
+  ClearScreen();
+  if (coincident) {
+    MoveCursor(12, 10);
+    WriteText("The distance is zero!  Cannot compute bearings.");
+  } else {
+    MoveCursor(20, 10);
+    WriteText("Cannot compute antipodal distances!");
+  }
+  MoveCursor(20, 12);
+  WriteText("Press any key to return to menu...");
+  ReadKeyChar();
+}
+
+// One point of the coordinate form: its latitude, then its longitude, each with its hemisphere.
+void WritePoint(double lat, double lon) {
+  SetLatHemi(lat);
+  SetLonHemi(lon);
+  if (CalcState.UseDms) {
+    CalcState.IsLat = true;
+    WriteDms(lat);
+    CalcState.IsLat = false;
+    WriteDms(lon);
+    return;
+  }
+  WriteFixed(std::fabs(static_cast<long double>(lat)), 1, 4);
+  WriteChar(' ');
+  WriteChar(static_cast<std::uint8_t>(CalcState.LatHemi));
+  WriteText(", ");
+  WriteFixed(std::fabs(static_cast<long double>(lon)), 1, 4);
+  WriteChar(' ');
+  WriteChar(static_cast<std::uint8_t>(CalcState.LonHemi));
+}
+
+void WriteBearing(double bearing) {
+  WriteText(" = ");
+  WriteFixed(bearing, 1, 2);
+  WriteText(" degrees");
+}
+
+void ShowReport(const DistanceBearing& result) {
+  const bool coordinates = CalcState.Choice == '2' || CalcState.Choice == '4';
+  GridDisplayForm(CalcState.GridA);
+  MoveCursor(26, 7);
+  if (coordinates) {
+    ClearScreen();
+    MoveCursor(21, 6);
+    WriteText("QTH #1 = ");
+    WritePoint(CalcState.Lat1, CalcState.Lon1);
+    MoveCursor(21, 7);
+    WriteText("QTH #2 = ");
+    WritePoint(CalcState.Lat2, CalcState.Lon2);
+  } else {
+    // The grid entry leaves a blank screen behind; this form writes onto it.
+    WriteText("From ");
+    WriteText(CalcState.Field);
+    WriteText(" to ");
+    GridDisplayForm(CalcState.GridB);
+    WriteText(CalcState.Field);
+    WriteText(":");
+  }
+
+  MoveCursor(16, 9);
+  WriteText("Distance = ");
+  WriteFixed(result.distance_km, 1, 3);
+  WriteText(" km (");
+  WriteFixed(result.distance_km / kKmPerMile, 1, 3);
+  WriteText(" miles)");
+
+  if (coordinates) {
+    MoveCursor(13, 10);
+    WriteText("Bearing from QTH #1 to QTH #2");
+    WriteBearing(result.bearing12);
+    MoveCursor(13, 11);
+    WriteText("Bearing from QTH #2 to QTH #1");
+    WriteBearing(result.bearing21);
+  } else {
+    MoveCursor(15, 10);
+    GridDisplayForm(CalcState.GridA);
+    WriteText("Bearing from ");
+    WriteText(CalcState.Field);
+    WriteText(" to ");
+    GridDisplayForm(CalcState.GridB);
+    WriteText(CalcState.Field);
+    WriteBearing(result.bearing12);
+    MoveCursor(15, 11);
+    WriteText("Bearing from ");
+    WriteText(CalcState.Field);
+    WriteText(" to ");
+    GridDisplayForm(CalcState.GridA);
+    WriteText(CalcState.Field);
+    WriteBearing(result.bearing21);
+  }
+  PressAnyKey();
+}
+
+}  // namespace
+
+bool IsCoincidentPair(double lat1, double lon1, double lat2, double lon2) {
+  return lat2 == lat1 && (lon2 == lon1 || std::fabs(lat1) == 90);
+}
+
+void ShowDistanceBearing() {
+  const double lat1 = CalcState.Lat1;
+  const double lon1 = CalcState.Lon1;
+  const double lat2 = CalcState.Lat2;
+  const double lon2 = CalcState.Lon2;
+  if (RefusalOf(lat1, lon1, lat2, lon2) != Refusal::kNone) {
+    ShowRefusal(IsCoincidentPair(lat1, lon1, lat2, lon2));
+    return;
+  }
+  DistanceBearing result;
+  bool degenerate_as_coincident = false;
+  // A pair that passed the refusal tests but has no finite value gets the refusal screen that fits
+  // it, so no screen ever shows nan or inf.
+  if (!ComputeDistanceBearing(lat1, lon1, lat2, lon2, result, degenerate_as_coincident)) {
+    ShowRefusal(degenerate_as_coincident);
+    return;
+  }
+  ShowReport(result);
+}
