@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "app/calc_state.h"
+#include "app/flows.h"
+#include "app/stored_location.h"
 #include "console/console.h"
 
 namespace {
@@ -26,7 +28,7 @@ std::uint8_t UpperCase(std::uint8_t ch) {
 // Whether DB.DAT can be opened for reading. The one file operation whose failure does not stop the
 // program: it selects the first run instead.
 bool StoredLocationOpens() {
-  CalcState.StoreFile = std::fopen("DB.DAT", "rb");
+  CalcState.StoreFile = std::fopen(kStoredLocationFile, "rb");
   if (CalcState.StoreFile == nullptr) return false;
   std::fclose(CalcState.StoreFile);
   CalcState.StoreFile = nullptr;
@@ -68,14 +70,33 @@ void ToggleLatLonFormat() {
 int RunProgram() {
   ClearScreen();
   CalcState.UseDms = false;
-  if (!StoredLocationOpens()) {
-    // The first run is added with the stored location file.
-  }
+  if (!StoredLocationOpens()) FirstRunSetup();
   do {
     ShowMainMenu();
     switch (CalcState.Choice) {
+      case '1':
+        DistanceFromYourGrid();
+        break;
+      case '2':
+        DistanceFromYourLatLon();
+        break;
+      case '3':
+        DistanceBetweenGrids();
+        break;
+      case '4':
+        DistanceBetweenLatLons();
+        break;
+      case '5':
+        GridOfLatLon();
+        break;
+      case '6':
+        LatLonOfGrid();
+        break;
       case '7':
         ToggleLatLonFormat();
+        break;
+      case '8':
+        ReviewStoredLocation();
         break;
       default:
         break;

@@ -6,7 +6,14 @@
 
 namespace {
 
-class MainMenu : public ScreenTest {};
+// A stored location exists, so start-up goes straight to the menu.
+class MainMenu : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    WriteStoredFile(" 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n");
+  }
+};
 
 constexpr const char* kMenu = R"(
 

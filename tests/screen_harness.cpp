@@ -1,5 +1,12 @@
 #include "tests/screen_harness.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 ScriptedKeys& ScriptedKeys::Type(std::string_view chars) {
   for (char ch : chars)
     keys_.push_back({KeyPress{static_cast<std::uint8_t>(ch), 0}});
@@ -33,11 +40,36 @@ void ScreenTest::SetUp() {
   ResetCalcState();
   ResetConsole();
   AttachConsole(&keys);
+  previous_directory_ = std::filesystem::current_path();
+  char pattern[] = "/tmp/gridcalc-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  directory_ = pattern;
+  std::filesystem::current_path(directory_);
 }
 
 void ScreenTest::TearDown() {
   AttachConsole(nullptr);
   ResetCalcState();
+  std::filesystem::current_path(previous_directory_);
+  std::error_code ignored;
+  std::filesystem::permissions(directory_, std::filesystem::perms::owner_all, ignored);
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+void ScreenTest::WriteStoredFile(const std::string& content) {
+  std::ofstream out(directory_ + "/DB.DAT", std::ios::binary);
+  out << content;
+}
+
+std::string ScreenTest::ReadStoredFile() {
+  std::ifstream in(directory_ + "/DB.DAT", std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool ScreenTest::StoredFileExists() {
+  return std::filesystem::exists(directory_ + "/DB.DAT");
 }
 
 bool ScreenTest::Run(const std::function<void()>& routine) {

@@ -41,11 +41,18 @@ class ScriptedKeys : public ConsoleDevice {
   int waits_ = 0;
 };
 
-// Every screen test starts from a blank screen, a fresh CalcState and an empty key script.
+// Every screen test starts from a blank screen, a fresh CalcState and an empty key script, in a
+// fresh empty directory of its own (so DB.DAT is the test's own).
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  // DB.DAT in the test's directory.
+  void WriteStoredFile(const std::string& content);
+  std::string ReadStoredFile();
+  bool StoredFileExists();
+  const std::string& directory() const { return directory_; }
 
   // Runs a routine until it returns or asks for a key past the end of the script.
   // Returns true when it returned on its own.
@@ -54,6 +61,10 @@ class ScreenTest : public ::testing::Test {
   ProgramExit RunToExit(const std::function<void()>& routine);
 
   ScriptedKeys keys;
+
+ private:
+  std::string directory_;
+  std::string previous_directory_;
 };
 
 // One row of the screen as text, trailing blanks removed (row counted from 1).

@@ -10,7 +10,9 @@
 
 namespace {
 
-bool ShowsMenu(const Capture& screen) { return screen.Row(19).find("Select an Option") != std::string::npos; }
+bool ShowsMenu(const Capture& screen) {
+  return screen.Row(19).find("Select an Option") != std::string::npos;
+}
 
 TEST(TerminalEndToEnd, TheMenuAsDisplayedWithItsBrightKeys) {
   TmuxSession session;
@@ -20,7 +22,8 @@ TEST(TerminalEndToEnd, TheMenuAsDisplayedWithItsBrightKeys) {
   EXPECT_EQ(screen.Row(14), "     7) Change Lat/Long Format (it is now set for Decimal Degrees)");
   EXPECT_EQ(screen.Row(16), "     X) Exit Program");
   EXPECT_EQ(screen.Row(19), "                 Select an Option (1-8 or X):");
-  for (int row = 8; row <= 16; ++row) EXPECT_EQ(screen.intensity[row - 1].substr(0, 7), "     ^.") << row;
+  for (int row = 8; row <= 16; ++row)
+    EXPECT_EQ(screen.intensity[row - 1].substr(0, 7), "     ^.") << row;
   EXPECT_EQ(screen.intensity[13], "     ^. ...... ........ ...... ... .. ... ... ... ^^^^^^^ ^^^^^^^.");
   EXPECT_EQ(screen.intensity[18], "                 ...... .. ...... .^.^ .. ^..");
   EXPECT_EQ(screen.cursor_column, 47);
@@ -60,7 +63,8 @@ TEST(TerminalEndToEnd, ATooSmallTerminalGetsAMessageAndTheMenuOnceItGrows) {
   options.rows = 20;
   TmuxSession session(options);
   const Capture small = session.WaitForText("needs a terminal");
-  EXPECT_NE(small.Text().find("gridcalc needs a terminal of at least 80x25."), std::string::npos) << small.Text();
+  EXPECT_NE(small.Text().find("gridcalc needs a terminal of at least 80x25."), std::string::npos)
+      << small.Text();
   EXPECT_NE(small.Text().find("This one is 60x20"), std::string::npos) << small.Text();
   session.SendText("7");  // keys typed while nothing can be seen do nothing
   session.Resize(80, 25);
@@ -77,7 +81,8 @@ TEST(TerminalEndToEnd, StandardInputThatIsNotATerminalIsRefusedBeforeAnythingIsD
   ASSERT_NE(pipe, nullptr);
   std::string output;
   char buffer[512];
-  for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, count);
+  for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, count);
   const int status = pclose(pipe);
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(output, "gridcalc: standard input is not a terminal; run gridcalc in an interactive terminal\n");

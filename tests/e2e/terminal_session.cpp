@@ -18,13 +18,15 @@
 namespace {
 
 std::string TrimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.back() == ' ')
+    text.pop_back();
   return text;
 }
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
-  for (char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  for (char ch : text)
+    quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
   return quoted + "'";
 }
 
@@ -40,14 +42,17 @@ std::string Slurp(const std::string& path) {
   return content.str();
 }
 
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool Exists(const std::string& path) {
+  return access(path.c_str(), F_OK) == 0;
+}
 
 std::string RunCommand(const std::string& command) {
   std::string output;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[4096];
     std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      output.append(buffer, count);
     pclose(pipe);
   }
   return output;
@@ -59,7 +64,8 @@ void ParseRow(const std::string& line, std::string& text, std::string& intensity
   for (std::size_t i = 0; i < line.size();) {
     if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
       std::size_t end = i + 2;
-      while (end < line.size() && !(line[end] >= 0x40 && line[end] <= 0x7E)) ++end;
+      while (end < line.size() && !(line[end] >= 0x40 && line[end] <= 0x7E))
+        ++end;
       if (end < line.size() && line[end] == 'm') {
         std::stringstream parameters(line.substr(i + 2, end - i - 2));
         std::string parameter;
@@ -95,9 +101,11 @@ std::string MakeTempDirectory() {
 
 std::string Capture::Text() const {
   std::size_t last = rows.size();
-  while (last > 0 && rows[last - 1].empty()) --last;
+  while (last > 0 && rows[last - 1].empty())
+    --last;
   std::string text;
-  for (std::size_t i = 0; i < last; ++i) text += rows[i] + (i + 1 < last ? "\n" : "");
+  for (std::size_t i = 0; i < last; ++i)
+    text += rows[i] + (i + 1 < last ? "\n" : "");
   return text;
 }
 
@@ -111,10 +119,11 @@ TmuxSession::TmuxSession(const SessionOptions& options) {
   // The pane's shell records the modes around the program and its exit status, then stays, so the
   // screen the program left can still be read. It ignores the interrupt keys, which reach the whole
   // process group, so that it outlives the program it runs.
-  WriteFile(directory_ + "/run.sh",
-            "cd " + Quote(directory_) + "\ntrap '' INT QUIT\nstty -g > modes.before\nTERM=" + Quote(options.term) +
-                " LANG=" + Quote(options.lang) + " LC_ALL=" + Quote(options.lang) + " " + Quote(GRIDCALC_BINARY) +
-                "\necho $? > exit.tmp; stty -g > modes.after; mv exit.tmp exit.status\nexec sleep 600\n");
+  WriteFile(
+      directory_ + "/run.sh",
+      "cd " + Quote(directory_) + "\ntrap '' INT QUIT\nstty -g > modes.before\nTERM=" + Quote(options.term) +
+          " LANG=" + Quote(options.lang) + " LC_ALL=" + Quote(options.lang) + " " + Quote(GRIDCALC_BINARY) +
+          "\necho $? > exit.tmp; stty -g > modes.after; mv exit.tmp exit.status\nexec sleep 600\n");
   Tmux("-f " + Quote(directory_ + "/tmux.conf") + " new-session -d -x " + std::to_string(options.columns) +
        " -y " + std::to_string(options.rows) + " sh " + Quote(directory_ + "/run.sh"));
 }
@@ -128,8 +137,12 @@ std::string TmuxSession::Tmux(const std::string& arguments) const {
   return RunCommand(std::string(TMUX_PROGRAM) + " -L " + socket_ + " " + arguments + " 2>&1");
 }
 
-void TmuxSession::SendKeys(const std::string& keys) { Tmux("send-keys -t 0 " + keys); }
-void TmuxSession::SendText(const std::string& text) { Tmux("send-keys -t 0 -l " + Quote(text)); }
+void TmuxSession::SendKeys(const std::string& keys) {
+  Tmux("send-keys -t 0 " + keys);
+}
+void TmuxSession::SendText(const std::string& text) {
+  Tmux("send-keys -t 0 -l " + Quote(text));
+}
 
 Capture TmuxSession::Screen() const {
   Capture capture;
@@ -186,7 +199,9 @@ int TmuxSession::ProgramPid() const {
   return std::atoi(RunCommand("pgrep -P " + shell + " -n").c_str());
 }
 
-std::string TmuxSession::ReadFile(const std::string& name) const { return Slurp(directory_ + "/" + name); }
+std::string TmuxSession::ReadFile(const std::string& name) const {
+  return Slurp(directory_ + "/" + name);
+}
 
 PtySession::PtySession(const SessionOptions& options) {
   directory_ = MakeTempDirectory();
