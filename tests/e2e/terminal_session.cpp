@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,18 +113,27 @@ std::string Capture::Text() const {
 TmuxSession::TmuxSession(const SessionOptions& options) {
   directory_ = MakeTempDirectory();
   socket_ = "gridcalc-e2e-" + std::to_string(getpid()) + "-" + std::to_string(g_session_count++);
-  if (options.have_db) WriteFile(directory_ + "/DB.DAT", options.db_dat);
+  if (options.have_db) {
+    WriteFile(directory_ + "/DB.DAT", options.db_dat);
+    chmod((directory_ + "/DB.DAT").c_str(), options.db_mode);
+  }
   WriteFile(directory_ + "/tmux.conf",
             "set -g status off\nset -g remain-on-exit on\nset -g escape-time 0\n"
             "set -g default-terminal tmux-256color\n");
   // The pane's shell records the modes around the program and its exit status, then stays, so the
   // screen the program left can still be read. It ignores the interrupt keys, which reach the whole
   // process group, so that it outlives the program it runs.
+  std::string runner;
+  if (options.as_plain_user && geteuid() == 0) {
+    RunCommand("chown -R 65534:65534 " + Quote(directory_));
+    runner = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
   WriteFile(
       directory_ + "/run.sh",
       "cd " + Quote(directory_) + "\ntrap '' INT QUIT\nstty -g > modes.before\nTERM=" + Quote(options.term) +
-          " LANG=" + Quote(options.lang) + " LC_ALL=" + Quote(options.lang) + " " + Quote(GRIDCALC_BINARY) +
-          "\necho $? > exit.tmp; stty -g > modes.after; mv exit.tmp exit.status\nexec sleep 600\n");
+          " LANG=" + Quote(options.lang) + " LC_ALL=" + Quote(options.lang) + " " + runner +
+          Quote(GRIDCALC_BINARY) + "\necho $? > exit.tmp; stty -g > modes.after; mv exit.tmp exit.status\n" +
+          "exec sleep 600\n");
   Tmux("-f " + Quote(directory_ + "/tmux.conf") + " new-session -d -x " + std::to_string(options.columns) +
        " -y " + std::to_string(options.rows) + " sh " + Quote(directory_ + "/run.sh"));
 }
@@ -141,7 +151,7 @@ void TmuxSession::SendKeys(const std::string& keys) {
   Tmux("send-keys -t 0 " + keys);
 }
 void TmuxSession::SendText(const std::string& text) {
-  Tmux("send-keys -t 0 -l " + Quote(text));
+  Tmux("send-keys -t 0 -l -- " + Quote(text));
 }
 
 Capture TmuxSession::Screen() const {

@@ -26,6 +26,9 @@ struct SessionOptions {
   std::string lang = "C.UTF-8";
   std::string db_dat;  // content of DB.DAT in the fresh directory; none when `have_db` is false
   bool have_db = true;
+  unsigned db_mode = 0644;
+  // Run the program as an unprivileged user (when the tests run as root, which may write anything).
+  bool as_plain_user = false;
 };
 
 class TmuxSession {
