@@ -1,9 +1,8 @@
 // Terminal input bytes to PC keys, as a table of {bytes, key}.
-#include "console/key_decoder.h"
-
 #include <gtest/gtest.h>
 
 #include "console/cp437.h"
+#include "console/key_decoder.h"
 
 namespace {
 
@@ -51,7 +50,9 @@ TEST(KeyDecoder, SequencesOfCommonTerminals) {
       {"\x1bN", 0, 49, 2},
       {"\x1bq", 0, 16, 2},
       {"\x1bm", 0, 50, 2},
-      {"\x1b" "1", 0, 120, 2},
+      {"\x1b"
+       "1",
+       0, 120, 2},
       {"\x1bOM", 13, 0, 3},  // keypad Enter
       {"\x1bOq", '1', 0, 3},
       {"\x1b\x1b", 27, 0, 1},  // Esc, then the next Esc on its own
