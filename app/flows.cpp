@@ -20,12 +20,6 @@ bool Abandoned() {
   return CalcState.Key == 27;
 }
 
-void WriteBright(char key) {
-  SetHighIntensity();
-  WriteChar(static_cast<std::uint8_t>(key));
-  SetNormalIntensity();
-}
-
 void ReadStoredPointOne() {
   std::string grid;
   ReadStoredLocation(CalcState.Lat1, CalcState.Lon1, grid);
@@ -52,9 +46,9 @@ void DistanceFromYourGrid() {
   ClearScreen();
   MoveCursor(4, 11);
   WriteText("Do you want to use your 4-character or 6-character grid? (");
-  WriteBright('4');
+  WriteBright("4");
   WriteText("/");
-  WriteBright('6');
+  WriteBright("6");
   WriteText("): ");
   do {
     CalcState.Key = ReadKeyChar();

@@ -9,12 +9,6 @@
 
 namespace {
 
-void WriteBright(std::string_view text) {
-  SetHighIntensity();
-  WriteText(text);
-  SetNormalIntensity();
-}
-
 void OptionLine(int row, char key, std::string_view text) {
   MoveCursor(6, row);
   WriteBright(std::string_view(&key, 1));

@@ -26,12 +26,6 @@ constexpr const char* kTemporaryFile = "DB.DAT.tmp";
   RuntimeError(StatusForErrno(error_number, FileDirection::kWriting));
 }
 
-void WriteBright(char key) {
-  SetHighIntensity();
-  WriteChar(static_cast<std::uint8_t>(key));
-  SetNormalIntensity();
-}
-
 // A coordinate as the stored-location screens write it: degrees/minutes/seconds with its word, or
 // decimal degrees followed by the letter, with or without a space between.
 void WriteCoordinate(double value, char letter, bool space_before_letter) {
@@ -153,16 +147,16 @@ void FirstRunSetup() {
   MoveCursor(7, 9);
   WriteText("Select the format in which to enter your latitude & longitude:");
   MoveCursor(21, 11);
-  WriteBright('1');
+  WriteBright("1");
   WriteText(") Degrees/Minutes/Seconds");
   MoveCursor(21, 12);
-  WriteBright('2');
+  WriteBright("2");
   WriteText(") Decimal Degrees");
   MoveCursor(24, 14);
   WriteText("Select ");
-  WriteBright('1');
+  WriteBright("1");
   WriteText(" or ");
-  WriteBright('2');
+  WriteBright("2");
   WriteText(": ");
   do {
     CalcState.Key = ReadKeyChar();

@@ -100,6 +100,12 @@ void Beep() {
   WriteChar(7);
 }
 
+void WriteBright(std::string_view text) {
+  SetHighIntensity();
+  WriteText(text);
+  SetNormalIntensity();
+}
+
 std::string RuntimeErrorMessage(int code, std::source_location where) {
   // The segment is a hash of the source file's name, the offset its line: enough to find the spot.
   unsigned hash = 0;

@@ -53,6 +53,8 @@ void WriteChar(std::uint8_t ch);
 void WriteInt(long value);
 void WriteLineEnd();
 void Beep();
+// Text in high intensity, then back to normal: how every screen shows the keys it offers.
+void WriteBright(std::string_view text);
 
 // The three characters that blank the cell left of the cursor and leave the cursor on it.
 inline constexpr std::string_view kBackspaceErase = "\b \b";
