@@ -1,0 +1,159 @@
+// Inverse geodesic problem on WGS-84 by the second-order Forsythe-Andoyer-Lambert formula.
+//
+// Notation. Angles in radians, longitudes West positive, point 1 to point 2. Every name below is one
+// stored double; its right-hand side is one expression evaluated in long double (64-bit significand)
+// with long double constants, and rounded to a double once, when it is stored (Stored()).
+//   phi1, phi2     geodetic latitudes
+//   dL             Lon1 - Lon2: the longitude difference, positive when point 2 lies east of point 1
+//   beta1, beta2   reduced latitudes, atan((1 - f) tan phi)
+//   M, N           (beta1 + beta2) / 2 and (beta2 - beta1) / 2
+//   sM cM sN cN    sin M, cos M, sin N, cos N
+//   s              sin(dL / 2)
+//   L              sin^2(d / 2), the haversine of d
+//   cos_d, d, sin_d  the angular distance d on the auxiliary sphere
+//   T = d / sin d, U and V the two latitude terms, X = U + V, Y = U - V, D = 4 T^2, E = -2 cos d,
+//   A = -D E       the coefficients of the distance series in f/4 and f^2/64
+//   F, G           the factors of the longitude correction Q = -(F G / 4) tan dL (Q stays long double)
+//   t              tan((dL + Q) / 2), half the longitude difference on the auxiliary sphere
+//   h1, h2         the half-angle sums: z12 = h2 - h1 and z21 = -h2 - h1, modulo 2 pi
+//   z12, z21       the azimuths at point 1 and at point 2, brought into [0, 2 pi)
+#include "geo/geodesic.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+// WGS-84 (a = 6378.137 km, f = 1/298.257223563) and the circle, to the digits the results rely on.
+constexpr long double kRadPerDeg = 0.0174532925199432957691L;  // pi/180
+constexpr long double kOneMinusF = 0.996647189335252519293L;   // 1 - f
+constexpr long double kQuarterF = 0.000838202666186870180L;    // f/4
+constexpr long double kHalfF = 0.00167640533237374036L;        // f/2
+constexpr long double kF2Over64 = 1.75645927400694431e-7L;     // f^2/64
+constexpr long double kA = 6378.137L;                          // semi-major axis, km
+constexpr long double kTwoPi = 6.28318530717958647703L;
+constexpr long double kPi = 3.14159265358979323846264338327950288L;
+constexpr long double kHalfPi = 1.57079632679489661923132169163975144L;
+
+double Stored(long double value) {
+  return static_cast<double>(value);
+}
+
+// A named quantity of the formula: its value is always a double (Store rounds it once), but it is read
+// back as a long double, so each step below evaluates in extended precision exactly as written.
+using Named = long double;
+Named Store(long double value) {
+  return Stored(value);
+}
+
+bool AllFinite(std::initializer_list<double> values) {
+  for (double value : values)
+    if (!std::isfinite(value)) return false;
+  return true;
+}
+
+// One turn at a time, comparing the stored double with the extended 2 pi: the double nearest to a
+// northward 2 pi lies just below it and stays, as 360 degrees.
+double NormalisedAzimuth(double z) {
+  while (z < 0 || z >= kTwoPi)
+    z = z < kTwoPi ? Stored(z + kTwoPi) : Stored(z - kTwoPi);
+  return z;
+}
+
+}  // namespace
+
+double TangentOf(double x) {
+  return Stored(std::sin(static_cast<long double>(x)) / std::cos(static_cast<long double>(x)));
+}
+
+double ArcCosine(double x) {
+  if (x == 0) return Stored(kHalfPi);
+  if (x == 1) return 0;
+  if (x == -1) return Stored(kPi);
+  const long double xl = x;
+  return Stored(kHalfPi - std::atan(xl / std::sqrt(1 - xl * xl)));
+}
+
+double QuadrantArcTangent(double y, double x) {
+  const auto arctan = [&] { return std::atan(static_cast<long double>(y) / x); };
+  if (x > 0) return y == 0 ? 0 : Stored(arctan());
+  if (x < 0) {
+    if (y > 0) return Stored(arctan() + kPi);
+    if (y < 0) return Stored(arctan() - kPi);
+    return Stored(kPi);
+  }
+  return y < 0 ? Stored(-kHalfPi) : Stored(kHalfPi);
+}
+
+Refusal RefusalOf(double lat1, double lon1, double lat2, double lon2) {
+  if (lat2 == -lat1 && std::fabs(static_cast<long double>(lon2) - lon1) == 180) return Refusal::kAntipodal;
+  if (lat2 == lat1 && lon2 == lon1) return Refusal::kCoincident;
+  if (std::fabs(lat2) == 90 && std::fabs(lat1) == 90) return Refusal::kBothPoles;
+  return Refusal::kNone;
+}
+
+bool ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon2, DistanceBearing& result,
+                            bool& degenerate_as_coincident, DistanceBearingTrace* trace) {
+  const Named phi1 = Store(kRadPerDeg * lat1);
+  const Named phi2 = Store(kRadPerDeg * lat2);
+  const Named dL = Store((static_cast<Named>(lon1) - lon2) * kRadPerDeg);
+  const Named beta1 = Store(std::atan((std::sin(phi1) * kOneMinusF) / std::cos(phi1)));
+  const Named beta2 = Store(std::atan((std::sin(phi2) * kOneMinusF) / std::cos(phi2)));
+  const Named M = Store((beta1 + beta2) / 2);
+  const Named N = Store((beta2 - beta1) / 2);
+  const Named sM = Store(std::sin(M));
+  const Named cM = Store(std::cos(M));
+  const Named sN = Store(std::sin(N));
+  const Named cN = Store(std::cos(N));
+  const Named s = Store(std::sin(dL / 2));
+  const Named L = Store(sN * sN + (s * s) * (cN * cN - sM * sM));
+  const Named cos_d = Store(1 - 2 * L);
+  const Named d = ArcCosine(Stored(cos_d));
+  const Named sin_d = Store(std::sin(d));
+  const Named T = Store(d / sin_d);
+  const Named U = Store(2 * sM * sM * cN * cN / (1 - L));
+  const Named V = Store(2 * sN * sN * cM * cM / L);
+  const Named D = Store(4 * T * T);
+  const Named X = Store(U + V);
+  const Named E = Store(-2 * cos_d);
+  const Named Y = Store(U - V);
+  const Named A = Store(-D * E);
+  const Named distance_km =
+      Store(kA * sin_d *
+            ((T - (T * X - Y) * kQuarterF) +
+             (((T - (A + E) / 2) * X + A) * X + (-2 * D + E * Y) * Y + D * X * Y) * kF2Over64));
+  const Named F = Store((4 - X) * E + 2 * Y);
+  const Named G = Store(kHalfF * T + (32 * T + (A - 20 * T) * X - (D + 2) * 2 * Y) * kF2Over64);
+  const long double Q = -(F * G / 4) * TangentOf(Stored(dL));  // not stored
+  const Named t = TangentOf(Stored((Q + dL) / 2));
+  const Named h1 = QuadrantArcTangent(Stored(sN), Stored(cM * t));
+  const Named h2 = QuadrantArcTangent(Stored(cN), Stored(sM * t));
+  const Named z12 = Store((kTwoPi + h2) - h1);
+  const Named z21 = Store((kTwoPi - h2) - h1);
+
+  const DistanceBearingTrace steps{
+      Stored(phi1), Stored(phi2),  Stored(dL),  Stored(beta1), Stored(beta2), Stored(M), Stored(N),
+      Stored(sM),   Stored(cM),    Stored(sN),  Stored(cN),    Stored(s),     Stored(L), Stored(cos_d),
+      Stored(d),    Stored(sin_d), Stored(T),   Stored(U),     Stored(V),     Stored(D), Stored(X),
+      Stored(E),    Stored(Y),     Stored(A),   Stored(F),     Stored(G),     Stored(Q), Stored(t),
+      Stored(h1),   Stored(h2),    Stored(z12), Stored(z21)};
+  if (trace != nullptr) *trace = steps;
+  // A step without a finite value (0/0 for points less than about 0.1 m apart or written 360 degrees
+  // apart, a zero 1 - L or a cos d below -1 for nearly antipodal points) shows in one of these; the
+  // haversine L tells which end of the range of distances the pair is at.
+  if (!AllFinite({steps.phi1,  steps.phi2, steps.dL, steps.beta1, steps.beta2,
+                  steps.M,     steps.N,    steps.sM, steps.cM,    steps.sN,
+                  steps.cN,    steps.s,    steps.L,  steps.cos_d, steps.d,
+                  steps.sin_d, steps.T,    steps.U,  steps.V,     steps.D,
+                  steps.X,     steps.E,    steps.Y,  steps.A,     Stored(distance_km),
+                  steps.F,     steps.G,    steps.Q,  steps.t,     steps.h1,
+                  steps.h2,    steps.z12,  steps.z21})) {
+    degenerate_as_coincident = L < 0.5;
+    return false;
+  }
+
+  result.distance_km = Stored(distance_km);
+  result.bearing12 = Stored(NormalisedAzimuth(Stored(z12)) / kRadPerDeg);
+  result.bearing21 = Stored(NormalisedAzimuth(Stored(z21)) / kRadPerDeg);
+  return true;
+}

@@ -1,0 +1,237 @@
+// Distance and bearings: the refusal tests, the worked examples to the digits the report shows, the
+// intermediate values of one computation, and the pairs that have no finite value.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "console/number_text.h"
+#include "geo/geodesic.h"
+#include "geo/grid_arithmetic.h"
+
+namespace {
+
+struct Shown {
+  std::string km, miles, bearing12, bearing21;
+  bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& s, std::ostream* os) {
+  *os << s.km << " km, " << s.miles << " mi, " << s.bearing12 << ", " << s.bearing21;
+}
+
+// The four numbers as the report writes them: distances with 3 decimals, bearings with 2.
+Shown ShownFor(double lat1, double lon1, double lat2, double lon2) {
+  DistanceBearing r;
+  bool coincident = false;
+  if (!ComputeDistanceBearing(lat1, lon1, lat2, lon2, r, coincident)) return {"refused", "", "", ""};
+  return {FixedText(r.distance_km, 0, 3), FixedText(r.distance_km / 1.609344L, 0, 3),
+          FixedText(r.bearing12, 0, 2), FixedText(r.bearing21, 0, 2)};
+}
+
+TEST(ComputeDistanceBearing, WorkedExamples) {
+  const struct {
+    double lat1, lon1, lat2, lon2;
+    Shown shown;
+  } cases[] = {
+      {40, 75, 51.5, 0.125, {"5701.123", "3542.514", "50.55", "288.28"}},
+      {-33.9, -18.4, 35.7, -139.7, {"14731.556", "9153.764", "70.40", "254.32"}},
+      {0, 0, 0, 90, {"10018.754", "6225.365", "270.00", "90.00"}},
+      {40, 179, 40, -179, {"170.784", "106.120", "270.64", "89.36"}},  // the short way across 180
+      {45, 90, 46, 90, {"111.142", "69.060", "360.00", "180.00"}},
+      {46, 90, 45, 90, {"111.142", "69.060", "180.00", "360.00"}},
+      {10, 20, -10, -150, {"18940.143", "11768.859", "90.82", "270.82"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ShownFor(c.lat1, c.lon1, c.lat2, c.lon2), c.shown)
+        << c.lat1 << ", " << c.lon1 << " to " << c.lat2 << ", " << c.lon2;
+}
+
+TEST(ComputeDistanceBearing, IntermediatesOfTheFirstExample) {
+  DistanceBearing r;
+  bool coincident = false;
+  DistanceBearingTrace t;
+  ASSERT_TRUE(ComputeDistanceBearing(40, 75, 51.5, 0.125, r, coincident, &t));
+  const struct {
+    const char* name;
+    double value, expected;
+  } values[] = {
+      {"phi1", t.phi1, 0.698131700798},   {"phi2", t.phi2, 0.898844564777},
+      {"dL", t.dL, 1.306815277431},       {"beta1", t.beta1, 0.696478475119},
+      {"beta2", t.beta2, 0.897207765873}, {"M", t.M, 0.796843120496},
+      {"N", t.N, 0.100364645377},         {"L", t.L, 0.186868991734},
+      {"cos d", t.cos_d, 0.626262016532}, {"d", t.d, 0.894047070484},
+      {"T", t.T, 1.146783686187},         {"U", t.U, 1.245332967932},
+      {"V", t.V, 0.052494032528},         {"X", t.X, 1.297827000460},
+      {"Y", t.Y, 1.192838935404},         {"D", t.D, 5.260451291615},
+      {"E", t.E, -1.252524033064},        {"A", t.A, 6.588841667510},
+      {"F", t.F, -0.998858752612},        {"G", t.G, 0.001922151207},
+      {"Q", t.Q, 0.001775838583},         {"t", t.t, 0.767004654271},
+      {"h1", t.h1, 0.184762817901},       {"h2", t.h2, 1.066955531952},
+  };
+  // Each is given to 12 decimals: it must round to them.
+  for (const auto& v : values)
+    EXPECT_NEAR(v.value, v.expected, 0.5e-12) << v.name;
+  EXPECT_NEAR(r.distance_km, 5701.122949, 0.5e-6);
+}
+
+TEST(ComputeDistanceBearing, OnOneMeridianTheNorthwardBearingIs360) {
+  DistanceBearing r;
+  bool coincident = false;
+  DistanceBearingTrace t;
+  ASSERT_TRUE(ComputeDistanceBearing(45, 90, 46, 90, r, coincident, &t));
+  // The raw azimuth is the extended 2 pi, stored just below it, so the normalisation keeps it.
+  EXPECT_EQ(t.z12, static_cast<double>(6.28318530717958647703L));
+  EXPECT_LT(static_cast<long double>(t.z12), 6.28318530717958647703L);
+  EXPECT_EQ(FixedText(r.bearing12, 0, 2), "360.00");
+  EXPECT_EQ(FixedText(r.bearing21, 0, 2), "180.00");
+
+  // Two squares in the same column have centres on one meridian.
+  const GridCentreValue south = GridCentreOf("FN31PR");
+  const GridCentreValue north = GridCentreOf("FN35PM");
+  ASSERT_EQ(south.lon, north.lon);
+  EXPECT_EQ(ShownFor(south.lat, south.lon, north.lat, north.lon).bearing12, "360.00");
+  EXPECT_EQ(ShownFor(south.lat, south.lon, north.lat, north.lon).bearing21, "180.00");
+  EXPECT_EQ(ShownFor(north.lat, north.lon, south.lat, south.lon).bearing12, "180.00");
+  EXPECT_EQ(ShownFor(north.lat, north.lon, south.lat, south.lon).bearing21, "360.00");
+}
+
+TEST(ComputeDistanceBearing, OnTheEquatorTheBearingsAreDueWestAndEast) {
+  DistanceBearing r;
+  bool coincident = false;
+  DistanceBearingTrace t;
+  ASSERT_TRUE(ComputeDistanceBearing(0, 0, 0, 90, r, coincident, &t));
+  EXPECT_EQ(t.M, 0.0);
+  EXPECT_EQ(t.N, 0.0);
+  EXPECT_NEAR(r.bearing12, 270, 1e-12);
+  EXPECT_NEAR(r.bearing21, 90, 1e-12);
+}
+
+TEST(RefusalOf, ExactTestsInTheirOrder) {
+  const double z = 0.0;
+  const struct {
+    double lat1, lon1, lat2, lon2;
+    Refusal refusal;
+  } cases[] = {
+      {0, 0, 0, 180, Refusal::kAntipodal},  // -0 equals 0
+      {z, z, -z, -180, Refusal::kAntipodal},
+      {10, 20, -10, -160, Refusal::kAntipodal},
+      {-10, -160, 10, 20, Refusal::kAntipodal},
+      {90, 0, -90, 180, Refusal::kAntipodal},  // antipodal is tested before both poles
+      {45, 90, 45, 90, Refusal::kCoincident},
+      {-z, z, z, -z, Refusal::kCoincident},
+      {90, 10, 90, 10, Refusal::kCoincident},  // coincident is tested before both poles
+      {90, 0, 90, 45, Refusal::kBothPoles},
+      {90, 0, -90, 0, Refusal::kBothPoles},
+      {-90, 30, -90, -100, Refusal::kBothPoles},
+      {10, 20, -10, -150, Refusal::kNone},
+      {40, 180, 40, -180, Refusal::kNone},  // the same point, but not as written
+      {90, 0, 89.999999, 0, Refusal::kNone},
+      {10, 20, 10, std::nextafter(20.0, 21.0), Refusal::kNone},
+      // The longitude difference is formed in extended precision: in doubles these two would be 180
+      // apart, in extended precision they are not ...
+      {10, 1e-17, -10, -180, Refusal::kNone},
+      // ... while here even the extended difference rounds to 180.
+      {10, 1e-30, -10, -180, Refusal::kAntipodal},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RefusalOf(c.lat1, c.lon1, c.lat2, c.lon2), c.refusal)
+        << c.lat1 << ", " << c.lon1 << " to " << c.lat2 << ", " << c.lon2;
+}
+
+TEST(ComputeDistanceBearing, PairsWithoutAFiniteValueAreRefusedByKind) {
+  const struct {
+    double lat1, lon1, lat2, lon2;
+    bool as_coincident;
+  } cases[] = {
+      {40, 180, 40, -180, true},      // one point, written 360 degrees apart
+      {10, 20, 10, 20 + 1e-9, true},  // 0.1 mm apart: cos d is exactly 1
+      {10, 20, 10 + 1e-9, 20, true},      {-89.5, 0, -89.5 + 1e-12, 1e-10, true},
+      {10, 20, -10, -159.9999999, false},  // 1 - L is 0
+      {10, 1e-17, -10, -180, false},      {0, 0, 1e-300, 180, false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(RefusalOf(c.lat1, c.lon1, c.lat2, c.lon2), Refusal::kNone);
+    DistanceBearing r{1, 2, 3};
+    bool coincident = !c.as_coincident;
+    EXPECT_FALSE(ComputeDistanceBearing(c.lat1, c.lon1, c.lat2, c.lon2, r, coincident))
+        << c.lat1 << ", " << c.lon1 << " to " << c.lat2 << ", " << c.lon2;
+    EXPECT_EQ(coincident, c.as_coincident) << c.lat1 << ", " << c.lon1 << " to " << c.lat2 << ", " << c.lon2;
+    EXPECT_EQ(r.distance_km, 1);  // untouched
+    EXPECT_EQ(r.bearing12, 2);
+    EXPECT_EQ(r.bearing21, 3);
+  }
+}
+
+// Near the two ends of the range of distances, every pair either computes to finite numbers with
+// bearings in [0, 360] or is refused; nothing is NaN or infinite.
+TEST(ComputeDistanceBearing, NearlyCoincidentAndNearlyAntipodalPairsGiveNoNonFiniteValue) {
+  std::mt19937_64 rng(61);
+  std::uniform_real_distribution<double> unit(-1, 1), lon_of(-180, 180);
+  int refused_near = 0, refused_far = 0, computed = 0;
+  for (int exponent = 3; exponent <= 16; ++exponent) {
+    const double offset = std::pow(10.0, -exponent);
+    for (int i = 0; i < 300; ++i) {
+      const double lat1 = std::asin(unit(rng)) * 57.29577951308232;
+      const double lon1 = lon_of(rng);
+      for (const bool antipodal : {false, true}) {
+        const double lat2 = (antipodal ? -lat1 : lat1) + offset * unit(rng);
+        const double lon2 = (antipodal ? (lon1 > 0 ? lon1 - 180 : lon1 + 180) : lon1) + offset * unit(rng);
+        if (RefusalOf(lat1, lon1, lat2, lon2) != Refusal::kNone) continue;
+        DistanceBearing r;
+        bool coincident = false;
+        if (ComputeDistanceBearing(lat1, lon1, lat2, lon2, r, coincident)) {
+          ++computed;
+          ASSERT_TRUE(std::isfinite(r.distance_km));
+          ASSERT_GE(r.bearing12, 0);
+          ASSERT_LE(r.bearing12, 360);
+          ASSERT_GE(r.bearing21, 0);
+          ASSERT_LE(r.bearing21, 360);
+        } else {
+          EXPECT_EQ(coincident, !antipodal)
+              << std::hexfloat << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
+          ++(antipodal ? refused_far : refused_near);
+        }
+      }
+    }
+  }
+  // Both kinds of refusal and plain results must all have been reached.
+  EXPECT_GT(refused_near, 1000);
+  EXPECT_GT(refused_far, 1000);
+  EXPECT_GT(computed, 1000);
+}
+
+TEST(QuadrantArcTangent, EveryRowOfItsTable) {
+  const double pi = 3.141592653589793;
+  const double z = 0.0;
+  const struct {
+    double y, x, angle;
+  } cases[] = {
+      {1, 1, pi / 4},  {-1, 1, -pi / 4},    {z, 1, 0},
+      {-z, 1, 0},      {1, -1, 3 * pi / 4}, {-1, -1, -3 * pi / 4},
+      {z, -1, pi},     {-z, -1, pi},        {1, z, pi / 2},
+      {1, -z, pi / 2}, {-1, z, -pi / 2},    {-1, -z, -pi / 2},
+      {z, z, pi / 2},  {-z, -z, pi / 2},    {2, -1e-300, 1.5707963267948966},
+  };
+  for (const auto& c : cases) {
+    const double angle = QuadrantArcTangent(c.y, c.x);
+    EXPECT_DOUBLE_EQ(angle, c.angle) << c.y << ", " << c.x;
+    EXPECT_FALSE(std::signbit(angle) && angle == 0) << "a zero angle is +0: " << c.y << ", " << c.x;
+  }
+}
+
+TEST(ArcCosine, ExactAtItsThreeSpecialPointsAndOrdinaryElsewhere) {
+  EXPECT_EQ(ArcCosine(0), 1.5707963267948966);
+  EXPECT_EQ(ArcCosine(-0.0), 1.5707963267948966);
+  EXPECT_EQ(ArcCosine(1), 0);
+  EXPECT_EQ(ArcCosine(-1), 3.141592653589793);
+  for (const double x : {0.5, -0.5, 0.999999, -0.999999, 1e-10})
+    EXPECT_NEAR(ArcCosine(x), std::acos(x), 4e-16) << x;
+  EXPECT_TRUE(std::isnan(ArcCosine(1.0000000000000002)));
+  EXPECT_NEAR(TangentOf(0.5), std::tan(0.5), 1e-16);
+  EXPECT_TRUE(std::signbit(TangentOf(-0.0)));
+}
+
+}  // namespace
