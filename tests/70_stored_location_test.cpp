@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/flows.h"
 #include "app/main_menu.h"
 #include "app/stored_location.h"
 #include "tests/screen_harness.h"
@@ -277,6 +278,40 @@ TEST_F(StoredLocation, AReplacedFileKeepsItsPermissions) {
   struct stat info {};
   ASSERT_EQ(stat((directory() + "/DB.DAT").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+}  // namespace
+
+namespace {
+
+// A hand-made file may hold any grid line. Option 1 uses a square shorter than four characters as
+// it stands; missing characters count as the first of their kind, and characters outside the grid
+// alphabet are used unchecked. Nothing reads past the text, and the report stays finite.
+TEST_F(StoredLocation, OddStoredSquaresInOptionOneNeverReadPastTheTextOrCrash) {
+  for (const char* grid : {"FN", "", "F", "FN3", "zz~~", "\x01\x02\x03\x04\x05\x06"}) {
+    ResetConsole();
+    ResetCalcState();
+    WriteStoredFile(std::string(" 1\r\n 2\r\n") + grid + "\r\n");
+    CalcState.Choice = '1';
+    keys.Type("4").Type("IO91\r");
+    ASSERT_FALSE(Run(DistanceFromYourGrid)) << grid;
+    const std::string screen = ScreenText();
+    EXPECT_TRUE(screen.find("Distance = ") != std::string::npos ||
+                screen.find("Cannot compute") != std::string::npos ||
+                screen.find("The distance is zero!") != std::string::npos)
+        << grid << "\n"
+        << screen;
+    EXPECT_EQ(screen.find("nan"), std::string::npos) << grid;
+    EXPECT_EQ(screen.find("inf"), std::string::npos) << grid;
+  }
+  ResetConsole();
+  ResetCalcState();
+  WriteStoredFile(" 1\r\n 2\r\nFN\r\n");
+  CalcState.Choice = '1';
+  keys.Type("4").Type("FN00\r");
+  ASSERT_FALSE(Run(DistanceFromYourGrid));
+  EXPECT_EQ(CalcState.GridA, "FN");
+  EXPECT_EQ(Row(7), "                         From FN to FN00:");
 }
 
 }  // namespace

@@ -153,6 +153,17 @@ TEST(ProgramEndToEnd, EscAbandonsAnEntryAndReturnsToTheMenu) {
   EXPECT_EQ(session.WaitForExit(), 0);
 }
 
+TEST(ProgramEndToEnd, ControlCharactersFromDbDatReachTheTerminalAsGlyphs) {
+  SessionOptions options;
+  options.db_dat = " 1\r\n 2\r\n\a\x1b[2J\r\n";
+  TmuxSession session(options);
+  Expect(session, "Select an Option");
+  session.SendText("8");
+  const Capture screen = Expect(session, "(Y/N)");
+  EXPECT_EQ(screen.Row(12), "                        Grid Square = •←[2j");
+  EXPECT_EQ(screen.Row(8), "                     Your coordinates are set for:");  // not cleared by ESC [2J
+}
+
 struct Fault {
   const char* name;
   const char* db_dat;  // nullptr: none
