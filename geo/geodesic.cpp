@@ -46,6 +46,24 @@ Named Store(long double value) {
   return Stored(value);
 }
 
+// The circular functions of the formula take and give doubles: every argument is a stored double
+// already, and the results are accurate far beyond what the formula needs. The extended-precision
+// library functions would cost several times as much for no visible digit.
+long double Sin(long double x) {
+  return std::sin(static_cast<double>(x));
+}
+long double Cos(long double x) {
+  return std::cos(static_cast<double>(x));
+}
+long double Atan(long double x) {
+  return std::atan(static_cast<double>(x));
+}
+
+// The longest geodesic on WGS-84, half a meridian. Near the antipodes the second-order formula breaks
+// down and can give a negative distance or one longer than this; such a pair is as nearly antipodal
+// as the ones it cannot compute at all.
+constexpr long double kLongestGeodesicKm = 20003.931458623L;
+
 bool AllFinite(std::initializer_list<double> values) {
   for (double value : values)
     if (!std::isfinite(value)) return false;
@@ -63,7 +81,7 @@ double NormalisedAzimuth(double z) {
 }  // namespace
 
 double TangentOf(double x) {
-  return Stored(std::sin(static_cast<long double>(x)) / std::cos(static_cast<long double>(x)));
+  return Stored(Sin(x) / Cos(x));
 }
 
 double ArcCosine(double x) {
@@ -71,11 +89,11 @@ double ArcCosine(double x) {
   if (x == 1) return 0;
   if (x == -1) return Stored(kPi);
   const long double xl = x;
-  return Stored(kHalfPi - std::atan(xl / std::sqrt(1 - xl * xl)));
+  return Stored(kHalfPi - Atan(xl / std::sqrt(1 - xl * xl)));
 }
 
 double QuadrantArcTangent(double y, double x) {
-  const auto arctan = [&] { return std::atan(static_cast<long double>(y) / x); };
+  const auto arctan = [&] { return Atan(static_cast<long double>(y) / x); };
   if (x > 0) return y == 0 ? 0 : Stored(arctan());
   if (x < 0) {
     if (y > 0) return Stored(arctan() + kPi);
@@ -97,19 +115,19 @@ bool ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon2, 
   const Named phi1 = Store(kRadPerDeg * lat1);
   const Named phi2 = Store(kRadPerDeg * lat2);
   const Named dL = Store((static_cast<Named>(lon1) - lon2) * kRadPerDeg);
-  const Named beta1 = Store(std::atan((std::sin(phi1) * kOneMinusF) / std::cos(phi1)));
-  const Named beta2 = Store(std::atan((std::sin(phi2) * kOneMinusF) / std::cos(phi2)));
+  const Named beta1 = Store(Atan((Sin(phi1) * kOneMinusF) / Cos(phi1)));
+  const Named beta2 = Store(Atan((Sin(phi2) * kOneMinusF) / Cos(phi2)));
   const Named M = Store((beta1 + beta2) / 2);
   const Named N = Store((beta2 - beta1) / 2);
-  const Named sM = Store(std::sin(M));
-  const Named cM = Store(std::cos(M));
-  const Named sN = Store(std::sin(N));
-  const Named cN = Store(std::cos(N));
-  const Named s = Store(std::sin(dL / 2));
+  const Named sM = Store(Sin(M));
+  const Named cM = Store(Cos(M));
+  const Named sN = Store(Sin(N));
+  const Named cN = Store(Cos(N));
+  const Named s = Store(Sin(dL / 2));
   const Named L = Store(sN * sN + (s * s) * (cN * cN - sM * sM));
   const Named cos_d = Store(1 - 2 * L);
   const Named d = ArcCosine(Stored(cos_d));
-  const Named sin_d = Store(std::sin(d));
+  const Named sin_d = Store(Sin(d));
   const Named T = Store(d / sin_d);
   const Named U = Store(2 * sM * sM * cN * cN / (1 - L));
   const Named V = Store(2 * sN * sN * cM * cM / L);
@@ -149,6 +167,10 @@ bool ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon2, 
                   steps.F,     steps.G,    steps.Q,  steps.t,     steps.h1,
                   steps.h2,    steps.z12,  steps.z21})) {
     degenerate_as_coincident = L < 0.5;
+    return false;
+  }
+  if (steps.L >= 0.5 && (distance_km < 0 || distance_km > kLongestGeodesicKm)) {
+    degenerate_as_coincident = false;
     return false;
   }
 

@@ -166,7 +166,8 @@ TEST(ComputeDistanceBearing, PairsWithoutAFiniteValueAreRefusedByKind) {
 }
 
 // Near the two ends of the range of distances, every pair either computes to finite numbers with
-// bearings in [0, 360] or is refused; nothing is NaN or infinite.
+// bearings in [0, 360] and a distance no longer than half a meridian, or is refused; nothing is NaN,
+// infinite, negative or longer than the longest geodesic.
 TEST(ComputeDistanceBearing, NearlyCoincidentAndNearlyAntipodalPairsGiveNoNonFiniteValue) {
   std::mt19937_64 rng(61);
   std::uniform_real_distribution<double> unit(-1, 1), lon_of(-180, 180);
@@ -185,6 +186,10 @@ TEST(ComputeDistanceBearing, NearlyCoincidentAndNearlyAntipodalPairsGiveNoNonFin
         if (ComputeDistanceBearing(lat1, lon1, lat2, lon2, r, coincident)) {
           ++computed;
           ASSERT_TRUE(std::isfinite(r.distance_km));
+          ASSERT_GE(r.distance_km, 0)
+              << std::hexfloat << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
+          ASSERT_LE(r.distance_km, 20003.9315)
+              << std::hexfloat << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
           ASSERT_GE(r.bearing12, 0);
           ASSERT_LE(r.bearing12, 360);
           ASSERT_GE(r.bearing21, 0);
@@ -228,7 +233,7 @@ TEST(ArcCosine, ExactAtItsThreeSpecialPointsAndOrdinaryElsewhere) {
   EXPECT_EQ(ArcCosine(1), 0);
   EXPECT_EQ(ArcCosine(-1), 3.141592653589793);
   for (const double x : {0.5, -0.5, 0.999999, -0.999999, 1e-10})
-    EXPECT_NEAR(ArcCosine(x), std::acos(x), 4e-16) << x;
+    EXPECT_NEAR(ArcCosine(x), std::acos(x), 1e-15) << x;
   EXPECT_TRUE(std::isnan(ArcCosine(1.0000000000000002)));
   EXPECT_NEAR(TangentOf(0.5), std::tan(0.5), 1e-16);
   EXPECT_TRUE(std::signbit(TangentOf(-0.0)));
