@@ -134,7 +134,7 @@ void SetStoredLocation() {
   GridDisplayForm(CalcState.Grid);
   MoveCursor(26, 11);
   WriteText("Grid Square = ");
-  WriteText(CalcState.Field);
+  WriteGlyphs(CalcState.Field);
   PressAnyKey();
   CloseStoredLocation();
 }
@@ -190,7 +190,7 @@ void ReviewStoredLocation() {
   GridDisplayForm(CalcState.Grid);
   MoveCursor(25, 12);
   WriteText("Grid Square = ");
-  WriteText(CalcState.Field);
+  WriteGlyphs(CalcState.Field);
   MoveCursor(20, 14);
   WriteText("Do you want to change this? (Y/N) ");
   do {

@@ -90,6 +90,13 @@ void WriteText(std::string_view text) {
     WriteChar(static_cast<std::uint8_t>(ch));
 }
 
+void WriteGlyphs(std::string_view text) {
+  for (char ch : text) {
+    CheckBreak();
+    g_screen.PutGlyph(static_cast<std::uint8_t>(ch));
+  }
+}
+
 void WriteInt(long value) {
   WriteText(std::to_string(value));
 }

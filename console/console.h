@@ -49,6 +49,9 @@ std::uint8_t ReadKeyChar();
 void SetHighIntensity();
 void SetNormalIntensity();
 void WriteText(std::string_view text);
+// Writes text that came from outside (a grid square read from DB.DAT): every byte is shown as its
+// glyph, so that a control character can neither move the cursor nor ring the bell.
+void WriteGlyphs(std::string_view text);
 void WriteChar(std::uint8_t ch);
 void WriteInt(long value);
 void WriteLineEnd();

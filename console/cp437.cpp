@@ -29,7 +29,9 @@ constexpr char32_t kTable[256] = {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t byte) { return kTable[byte]; }
+char32_t Cp437ToUnicode(std::uint8_t byte) {
+  return kTable[byte];
+}
 
 bool UnicodeToCp437(char32_t code_point, std::uint8_t& byte) {
   if (code_point >= 0x20 && code_point < 0x7F) {

@@ -6,10 +6,18 @@ namespace {
 
 using Status = DecodedKey::Status;
 
-DecodedKey Char(std::uint8_t ch, std::size_t consumed) { return {Status::kKey, KeyPress{ch, 0}, consumed}; }
-DecodedKey Scan(std::uint8_t code, std::size_t consumed) { return {Status::kKey, KeyPress{0, code}, consumed}; }
-DecodedKey Ignored(std::size_t consumed) { return {Status::kIgnored, {}, consumed}; }
-DecodedKey NeedMore() { return {}; }
+DecodedKey Char(std::uint8_t ch, std::size_t consumed) {
+  return {Status::kKey, KeyPress{ch, 0}, consumed};
+}
+DecodedKey Scan(std::uint8_t code, std::size_t consumed) {
+  return {Status::kKey, KeyPress{0, code}, consumed};
+}
+DecodedKey Ignored(std::size_t consumed) {
+  return {Status::kIgnored, {}, consumed};
+}
+DecodedKey NeedMore() {
+  return {};
+}
 
 // The PC scan code of Alt with a letter or a digit; 0 when there is none.
 std::uint8_t AltScan(char ch) {
@@ -127,7 +135,7 @@ DecodedKey DecodeSs3(std::string_view bytes) {
   if (bytes.size() < 3) return NeedMore();
   const char final = bytes[2];
   if (std::uint8_t code = LetterScan(final); code != 0) return Scan(code, 3);
-  if (final == 'M') return Char(13, 3);                                                // keypad Enter
+  if (final == 'M') return Char(13, 3);  // keypad Enter
   if (final >= 'p' && final <= 'y') return Char(static_cast<std::uint8_t>('0' + (final - 'p')), 3);  // keypad
   if (final == 'n') return Char('.', 3);
   if (final == 'k') return Char('+', 3);

@@ -44,11 +44,15 @@ void Screen::Put(std::uint8_t ch) {
       LineFeed();
       return;
     default:
-      cells_[row_ - 1][column_ - 1] = Cell{ch, bright_};
-      if (++column_ > kColumns) {
-        column_ = 1;
-        LineFeed();
-      }
+      PutGlyph(ch);
+  }
+}
+
+void Screen::PutGlyph(std::uint8_t ch) {
+  cells_[row_ - 1][column_ - 1] = Cell{ch, bright_};
+  if (++column_ > kColumns) {
+    column_ = 1;
+    LineFeed();
   }
 }
 

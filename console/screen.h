@@ -20,7 +20,8 @@ class Screen {
   void Clear();
   void MoveTo(int column, int row);  // ignored when off the screen
   void ClearToLineEnd();
-  void Put(std::uint8_t ch);  // one character with the console's control semantics (7, 8, 10, 13)
+  void Put(std::uint8_t ch);       // one character with the console's control semantics (7, 8, 10, 13)
+  void PutGlyph(std::uint8_t ch);  // one character shown as its glyph, whatever its code
   void SetBright(bool bright) { bright_ = bright; }
 
   int column() const { return column_; }

@@ -56,7 +56,8 @@ void InstallSignalHandlers() {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a signal must interrupt the wait for a key
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH})
+    sigaction(signal_number, &action, nullptr);
 }
 
 void DrainWakePipe() {
@@ -72,7 +73,9 @@ bool IsUtf8Locale() {
 
 }  // namespace
 
-bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+bool StandardInputIsTerminal() {
+  return isatty(STDIN_FILENO) == 1;
+}
 
 TerminalConsole::~TerminalConsole() {
   if (started_) Finish(shown_, "");
@@ -140,7 +143,9 @@ void TerminalConsole::Finish(const Screen& last_screen, const std::string& farew
   std::fflush(stdout);
 }
 
-bool TerminalConsole::BreakRequested() { return g_break != 0; }
+bool TerminalConsole::BreakRequested() {
+  return g_break != 0;
+}
 
 void TerminalConsole::DiscardTypeahead() {
   tcflush(STDIN_FILENO, TCIFLUSH);

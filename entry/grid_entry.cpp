@@ -56,7 +56,7 @@ void EnterGrid() {
   GridDisplayForm(CalcState.Grid);
   if (CalcState.Choice == '1') {
     WriteText("From ");
-    WriteText(CalcState.Field);
+    WriteGlyphs(CalcState.Field);
     WriteText(" to: (");
   }
   WriteText("Enter a 4-character or 6-character grid square");

@@ -69,10 +69,10 @@ void ShowReport(const DistanceBearing& result) {
   } else {
     // The grid entry leaves a blank screen behind; this form writes onto it.
     WriteText("From ");
-    WriteText(CalcState.Field);
+    WriteGlyphs(CalcState.Field);
     WriteText(" to ");
     GridDisplayForm(CalcState.GridB);
-    WriteText(CalcState.Field);
+    WriteGlyphs(CalcState.Field);
     WriteText(":");
   }
 
@@ -94,17 +94,17 @@ void ShowReport(const DistanceBearing& result) {
     MoveCursor(15, 10);
     GridDisplayForm(CalcState.GridA);
     WriteText("Bearing from ");
-    WriteText(CalcState.Field);
+    WriteGlyphs(CalcState.Field);
     WriteText(" to ");
     GridDisplayForm(CalcState.GridB);
-    WriteText(CalcState.Field);
+    WriteGlyphs(CalcState.Field);
     WriteBearing(result.bearing12);
     MoveCursor(15, 11);
     WriteText("Bearing from ");
-    WriteText(CalcState.Field);
+    WriteGlyphs(CalcState.Field);
     WriteText(" to ");
     GridDisplayForm(CalcState.GridA);
-    WriteText(CalcState.Field);
+    WriteGlyphs(CalcState.Field);
     WriteBearing(result.bearing21);
   }
   PressAnyKey();

@@ -124,7 +124,7 @@ void ShowGridBox() {
   MoveCursor(20, 6);
   WriteText("\xB3       Grid Square ");
   GridDisplayForm(CalcState.Grid);
-  WriteText(CalcState.Field);
+  WriteGlyphs(CalcState.Field);
   MoveCursor(53, 6);
   WriteText(kBar);
 

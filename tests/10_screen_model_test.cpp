@@ -79,6 +79,19 @@ TEST(ScreenModel, WrapsAfterColumnEightyAndScrollsOnTheLastRow) {
   EXPECT_EQ(screen.At(80, 23).ch, 'w');
 }
 
+TEST(ScreenModel, AGlyphWriteShowsControlCodesAsCells) {
+  Screen screen;
+  screen.MoveTo(79, 3);
+  for (std::uint8_t ch : {std::uint8_t{7}, std::uint8_t{8}, std::uint8_t{10}})
+    screen.PutGlyph(ch);
+  EXPECT_EQ(screen.bells(), 0);
+  EXPECT_EQ(screen.At(79, 3).ch, 7);
+  EXPECT_EQ(screen.At(80, 3).ch, 8);
+  EXPECT_EQ(screen.At(1, 4).ch, 10);  // wrapped like any character
+  EXPECT_EQ(screen.column(), 2);
+  EXPECT_EQ(screen.row(), 4);
+}
+
 TEST(ScreenModel, ClearsUseTheCurrentIntensityAndKeepOrMoveTheCursor) {
   Screen screen;
   screen.MoveTo(3, 2);

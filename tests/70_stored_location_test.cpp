@@ -236,11 +236,12 @@ TEST_F(StoredLocation, OptionEightManyTimesKeepsNoFileOpen) {
 }
 
 TEST_F(StoredLocation, ControlCharactersInTheGridLineStayCellBytes) {
-  WriteStoredFile(" 1\r\n 1\r\nF\x1b[2J\r\n");
+  WriteStoredFile(" 1\r\n 1\r\n\a\b\n\x1b[2J\r\n");
   CalcState.Choice = '8';
   keys.Type("?");
   ASSERT_FALSE(Run(ReviewStoredLocation));
-  EXPECT_EQ(Row(12), "                        Grid Square = F\x1b[2j");  // the terminal shows glyphs
+  EXPECT_EQ(Row(12), "                        Grid Square = \a\b\n\x1b{R");  // the terminal shows glyphs
+  EXPECT_EQ(Beeps(), 0);
 }
 
 TEST_F(StoredLocation, FileFaultsEndWithTheirStatus) {

@@ -155,12 +155,12 @@ TEST(ProgramEndToEnd, EscAbandonsAnEntryAndReturnsToTheMenu) {
 
 TEST(ProgramEndToEnd, ControlCharactersFromDbDatReachTheTerminalAsGlyphs) {
   SessionOptions options;
-  options.db_dat = " 1\r\n 2\r\n\a\x1b[2J\r\n";
+  options.db_dat = " 1\r\n 2\r\n\a\b\x1b[2J\r\n";
   TmuxSession session(options);
   Expect(session, "Select an Option");
   session.SendText("8");
   const Capture screen = Expect(session, "(Y/N)");
-  EXPECT_EQ(screen.Row(12), "                        Grid Square = •←[2j");
+  EXPECT_EQ(screen.Row(12), "                        Grid Square = •◘←[Rj");
   EXPECT_EQ(screen.Row(8), "                     Your coordinates are set for:");  // not cleared by ESC [2J
 }
 
