@@ -36,7 +36,7 @@ void RoundDigits(DecimalDigits& number, int count) {
   if (i >= 0) {
     ++number.digits[i];
   } else {
-    number.digits = "1";
+    number.digits.assign(1, '1');  // assigning a literal here trips a false -Wrestrict in GCC 12 at -O2
     ++number.exponent;
   }
 }
