@@ -38,7 +38,9 @@ constexpr int kEscapeWaitMs = 25;
 
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
-  if (signal_number == SIGWINCH) {
+  // A resume after Ctrl-Z counts as a resize: while the program was stopped the shell had the
+  // terminal, and a resize in that time signalled the shell, not us.
+  if (signal_number == SIGWINCH || signal_number == SIGCONT) {
     g_resized = 1;
   } else {
     g_break = 1;
@@ -56,7 +58,7 @@ void InstallSignalHandlers() {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a signal must interrupt the wait for a key
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH})
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT})
     sigaction(signal_number, &action, nullptr);
 }
 

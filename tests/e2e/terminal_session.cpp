@@ -4,11 +4,15 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -92,6 +96,28 @@ void ParseRow(const std::string& line, std::string& text, std::string& intensity
 
 std::atomic<int> g_session_count{0};
 
+// The fields of /proc/<pid>/stat after the command name, from the state on; empty when gone.
+std::vector<std::string> StatFields(int pid) {
+  const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name_end = stat.rfind(')');
+  std::vector<std::string> fields;
+  if (pid <= 0 || name_end == std::string::npos) return fields;
+  std::stringstream rest(stat.substr(name_end + 1));
+  for (std::string field; rest >> field;)
+    fields.push_back(field);
+  return fields;
+}
+
+bool IsProgram(int pid) {
+  char exe[PATH_MAX];
+  const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  const ssize_t length = readlink(link.c_str(), exe, sizeof exe - 1);
+  if (length <= 0) return false;
+  char binary[PATH_MAX];
+  if (realpath(GRIDCALC_BINARY, binary) == nullptr) return false;
+  return std::string(exe, static_cast<std::size_t>(length)) == binary;
+}
+
 }  // namespace
 
 std::string MakeTempDirectory() {
@@ -134,8 +160,19 @@ TmuxSession::TmuxSession(const SessionOptions& options) {
           " LANG=" + Quote(options.lang) + " LC_ALL=" + Quote(options.lang) + " " + runner +
           Quote(GRIDCALC_BINARY) + "\necho $? > exit.tmp; stty -g > modes.after; mv exit.tmp exit.status\n" +
           "exec sleep 600\n");
+  const std::string run = "sh " + Quote(directory_ + "/run.sh");
+  // The job-control shell starts the script as a user would type it; the plain one runs it itself.
+  const std::string pane_command =
+      options.job_control_shell ? Quote("env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i") : run;
   Tmux("-f " + Quote(directory_ + "/tmux.conf") + " new-session -d -x " + std::to_string(options.columns) +
-       " -y " + std::to_string(options.rows) + " sh " + Quote(directory_ + "/run.sh"));
+       " -y " + std::to_string(options.rows) + " " + pane_command);
+  if (options.record_output) {
+    Tmux("pipe-pane -t 0 " + Quote("cat >> " + Quote(directory_ + "/output.bin")));
+  }
+  if (options.job_control_shell) {
+    SendText(run);
+    SendKeys("Enter");
+  }
 }
 
 TmuxSession::~TmuxSession() {
@@ -204,9 +241,46 @@ void TmuxSession::Resize(int columns, int rows) {
   Tmux("resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+void TmuxSession::SendBytes(const std::string& bytes) {
+  const std::string path = directory_ + "/keys.bin";
+  WriteFile(path, bytes);
+  Tmux("load-buffer -b gridcalc-keys " + Quote(path));
+  Tmux("paste-buffer -d -r -b gridcalc-keys -t 0");
+}
+
+int TmuxSession::Bells() const {
+  const std::string output = Slurp(directory_ + "/output.bin");
+  return static_cast<int>(std::count(output.begin(), output.end(), '\a'));
+}
+
+int TmuxSession::WaitForBells(int count) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (;;) {
+    const int bells = Bells();
+    if (bells >= count || std::chrono::steady_clock::now() > deadline) return bells;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void TmuxSession::KillServer() {
+  Tmux("kill-server");
+}
+
 int TmuxSession::ProgramPid() const {
-  const std::string shell = TrimRight(Tmux("display -p -t 0 '#{pane_pid}'"));
-  return std::atoi(RunCommand("pgrep -P " + shell + " -n").c_str());
+  // The program is the pane shell's child, or its grandchild under the job-control shell.
+  std::vector<int> generation{std::atoi(TrimRight(Tmux("display -p -t 0 '#{pane_pid}'")).c_str())};
+  for (int depth = 0; depth < 4 && !generation.empty(); ++depth) {
+    std::vector<int> next;
+    for (int parent : generation) {
+      std::stringstream children(RunCommand("pgrep -P " + std::to_string(parent)));
+      for (int child; children >> child;) {
+        if (IsProgram(child)) return child;
+        next.push_back(child);
+      }
+    }
+    generation = next;
+  }
+  return 0;
 }
 
 std::string TmuxSession::ReadFile(const std::string& name) const {
@@ -226,6 +300,12 @@ PtySession::PtySession(const SessionOptions& options) {
     setenv("TERM", options.term.c_str(), 1);
     setenv("LANG", options.lang.c_str(), 1);
     setenv("LC_ALL", options.lang.c_str(), 1);
+    if (!options.controlling_terminal) {
+      // Giving up the terminal sends SIGHUP to this new session's leader: this process.
+      signal(SIGHUP, SIG_IGN);
+      ioctl(STDIN_FILENO, TIOCNOTTY);
+      signal(SIGHUP, SIG_DFL);
+    }
     execl(GRIDCALC_BINARY, GRIDCALC_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -252,6 +332,23 @@ std::string PtySession::ReadUntilQuiet(std::chrono::milliseconds quiet) {
   }
 }
 
+std::string PtySession::ReadUntil(const std::string& text, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string bytes;
+  while (bytes.find(text) == std::string::npos) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd wait{master_, POLLIN, 0};
+    if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[4096];
+    const ssize_t count = read(master_, buffer, sizeof buffer);
+    if (count <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  return bytes;
+}
+
 void PtySession::Send(const std::string& bytes) {
   if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
     throw std::runtime_error("write to the pseudo-terminal failed");
@@ -263,4 +360,51 @@ int PtySession::WaitForExit() {
   if (waitpid(pid_, &status, 0) != pid_) return -1;
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool PtySession::WaitForExit(std::chrono::milliseconds timeout, int& status, double& cpu_seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int wait_status = 0;
+    rusage usage{};
+    if (wait4(pid_, &wait_status, WNOHANG, &usage) == pid_) {
+      pid_ = -1;
+      status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+      cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+void PtySession::CloseTerminal() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+char ProcessState(int pid) {
+  const std::vector<std::string> fields = StatFields(pid);
+  return fields.empty() ? '\0' : fields[0][0];
+}
+
+bool ProcessRunning(int pid) {
+  const char state = ProcessState(pid);
+  return state != '\0' && state != 'Z' && state != 'X';
+}
+
+double ProcessCpuSeconds(int pid) {
+  const std::vector<std::string> fields = StatFields(pid);
+  if (fields.size() < 13) return -1;
+  // utime and stime are fields 14 and 15 of the line, in clock ticks.
+  return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long ProcessRssKb(int pid) {
+  std::stringstream status(Slurp("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
 }

@@ -2,7 +2,8 @@
 //
 // TmuxSession: tmux is the terminal; capture-pane shows the screen as a user sees it (glyphs,
 // bold, cursor), and the pane's shell records the terminal modes before and after and the exit
-// status. PtySession: a bare pseudo-terminal, for counting the bytes the program sends.
+// status. PtySession: a bare pseudo-terminal, for counting the bytes the program sends and for
+// closing the terminal under the program.
 #pragma once
 
 #include <chrono>
@@ -29,6 +30,14 @@ struct SessionOptions {
   unsigned db_mode = 0644;
   // Run the program as an unprivileged user (when the tests run as root, which may write anything).
   bool as_plain_user = false;
+  // TmuxSession: the pane's shell is an interactive bash with job control, which runs the program
+  // as a job of its own, so that Ctrl-Z stops it and typing fg brings it back.
+  bool job_control_shell = false;
+  // TmuxSession: keep every byte the program writes, for Bells().
+  bool record_output = false;
+  // PtySession: the pseudo-terminal is the program's controlling terminal, so closing it sends
+  // SIGHUP; without one, the program learns of the close only from a failing read.
+  bool controlling_terminal = true;
 };
 
 class TmuxSession {
@@ -46,11 +55,19 @@ class TmuxSession {
   Capture WaitFor(const std::function<bool(const Capture&)>& condition,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   Capture WaitForText(const std::string& text) const;
+  // Bytes as the terminal's keyboard would send them, unchanged by tmux (a paste of raw bytes).
+  void SendBytes(const std::string& bytes);
+  // The bell characters the program has written since the session started (record_output only).
+  int Bells() const;
+  // Waits until Bells() reaches `count` (or a second passes); returns the last count.
+  int WaitForBells(int count) const;
+  // Closes the terminal under the program: the tmux server and its panes go.
+  void KillServer();
   // Waits for the program to end; returns its exit status, or -1 on timeout.
   int WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   bool ModesRestored() const;  // the terminal modes after the program equal those before it
   void Resize(int columns, int rows);
-  int ProgramPid() const;
+  int ProgramPid() const;  // 0 when the program is not running
   const std::string& directory() const { return directory_; }
   std::string ReadFile(const std::string& name) const;
 
@@ -70,8 +87,18 @@ class PtySession {
 
   // Reads what the program sends until it is quiet for `quiet`; returns those bytes.
   std::string ReadUntilQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(300));
+  // Reads until the bytes read since the call contain `text`; returns them (all that came by the
+  // deadline when they never do).
+  std::string ReadUntil(const std::string& text,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
   void Send(const std::string& bytes);
   int WaitForExit();
+  // Waits for the program to end; false on timeout. `status` as WaitForExit, `cpu_seconds` the
+  // user and system time the program used over its whole run.
+  bool WaitForExit(std::chrono::milliseconds timeout, int& status, double& cpu_seconds);
+  // Closes the master side: the terminal hangs up under the program.
+  void CloseTerminal();
+  int pid() const { return pid_; }
 
  private:
   int master_ = -1;
@@ -80,3 +107,10 @@ class PtySession {
 };
 
 std::string MakeTempDirectory();
+
+// What /proc says of a process: whether it still runs (a zombie does not), the processor time it
+// has used (user and system, in seconds; -1 when it is gone) and its resident set (kB; -1 when gone).
+bool ProcessRunning(int pid);
+char ProcessState(int pid);  // the state letter of /proc/<pid>/stat ('R', 'S', 'T', 'Z'...), 0 when gone
+double ProcessCpuSeconds(int pid);
+long ProcessRssKb(int pid);
