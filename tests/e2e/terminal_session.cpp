@@ -193,8 +193,13 @@ void TmuxSession::SendText(const std::string& text) {
 
 Capture TmuxSession::Screen() const {
   Capture capture;
-  std::stringstream lines(Tmux("capture-pane -p -e -t 0"));
+  // One tmux command list: the cursor and the cells come from the same moment, at half the cost.
+  std::stringstream lines(Tmux("display -p -t 0 '#{cursor_x} #{cursor_y}' \\; capture-pane -p -e -t 0"));
   std::string line;
+  if (std::getline(lines, line)) {
+    std::stringstream cursor(line);
+    cursor >> capture.cursor_column >> capture.cursor_row;
+  }
   while (std::getline(lines, line)) {
     std::string text, intensity;
     ParseRow(line, text, intensity);
@@ -203,8 +208,6 @@ Capture TmuxSession::Screen() const {
   }
   capture.rows.resize(25);
   capture.intensity.resize(25);
-  std::stringstream cursor(Tmux("display -p -t 0 '#{cursor_x} #{cursor_y}'"));
-  cursor >> capture.cursor_column >> capture.cursor_row;
   ++capture.cursor_column;
   ++capture.cursor_row;
   return capture;
@@ -244,8 +247,7 @@ void TmuxSession::Resize(int columns, int rows) {
 void TmuxSession::SendBytes(const std::string& bytes) {
   const std::string path = directory_ + "/keys.bin";
   WriteFile(path, bytes);
-  Tmux("load-buffer -b gridcalc-keys " + Quote(path));
-  Tmux("paste-buffer -d -r -b gridcalc-keys -t 0");
+  Tmux("load-buffer -b gridcalc-keys " + Quote(path) + " \\; paste-buffer -d -r -b gridcalc-keys -t 0");
 }
 
 int TmuxSession::Bells() const {
@@ -264,6 +266,17 @@ int TmuxSession::WaitForBells(int count) const {
 
 void TmuxSession::KillServer() {
   Tmux("kill-server");
+}
+
+int TmuxSession::PendingInput() const {
+  std::string tty = Tmux("display -p -t 0 '#{pane_tty}'");
+  if (!tty.empty() && tty.back() == '\n') tty.pop_back();
+  const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  int pending = -1;
+  if (ioctl(fd, FIONREAD, &pending) != 0) pending = -1;
+  close(fd);
+  return pending;
 }
 
 int TmuxSession::ProgramPid() const {
@@ -401,10 +414,14 @@ double ProcessCpuSeconds(int pid) {
   return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-long ProcessRssKb(int pid) {
+long ProcessStatusKb(int pid, const std::string& field) {
   std::stringstream status(Slurp("/proc/" + std::to_string(pid) + "/status"));
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
   }
   return -1;
+}
+
+long ProcessRssKb(int pid) {
+  return ProcessStatusKb(pid, "VmRSS");
 }

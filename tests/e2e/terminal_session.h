@@ -63,6 +63,8 @@ class TmuxSession {
   int WaitForBells(int count) const;
   // Closes the terminal under the program: the tmux server and its panes go.
   void KillServer();
+  // Bytes typed into the pane that nobody has read yet (the terminal's input queue).
+  int PendingInput() const;
   // Waits for the program to end; returns its exit status, or -1 on timeout.
   int WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   bool ModesRestored() const;  // the terminal modes after the program equal those before it
@@ -109,8 +111,11 @@ class PtySession {
 std::string MakeTempDirectory();
 
 // What /proc says of a process: whether it still runs (a zombie does not), the processor time it
-// has used (user and system, in seconds; -1 when it is gone) and its resident set (kB; -1 when gone).
+// has used (user and system, in seconds; -1 when it is gone) and its resident set (VmRSS, kB; -1
+// when gone).
 bool ProcessRunning(int pid);
 char ProcessState(int pid);  // the state letter of /proc/<pid>/stat ('R', 'S', 'T', 'Z'...), 0 when gone
 double ProcessCpuSeconds(int pid);
 long ProcessRssKb(int pid);
+// A kB figure of /proc/<pid>/status, such as "RssAnon" (the heap and stacks); -1 when gone.
+long ProcessStatusKb(int pid, const std::string& field);
