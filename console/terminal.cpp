@@ -73,6 +73,12 @@ bool IsUtf8Locale() {
   return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+// Whether the terminal's description has the string capability `name`.
+bool HasCapability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != '\0';
+}
+
 }  // namespace
 
 bool StandardInputIsTerminal() {
@@ -104,13 +110,23 @@ bool TerminalConsole::Start(std::string& error) {
   }
   InstallSignalHandlers();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
+  const char* term = std::getenv("TERM");
+  const std::string term_name = term != nullptr ? term : "";
   if (screen == nullptr) {
-    const char* term = std::getenv("TERM");
-    error = std::string("cannot drive a terminal of type \"") + (term != nullptr ? term : "") +
-            "\"; set TERM to your terminal's type";
+    error = "cannot drive a terminal of type \"" + term_name + "\"; set TERM to your terminal's type";
     return false;
   }
   set_term(screen);
+  // Every screen is drawn by placing the cursor; on a terminal that cannot (TERM=dumb, an editor's
+  // shell buffer) the screens would run together into one unreadable line.
+  if (!HasCapability("cup")) {
+    endwin();
+    delscreen(screen);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
+    error =
+        "a terminal of type \"" + term_name + "\" cannot place the cursor; set TERM to your terminal's type";
+    return false;
+  }
   started_ = true;
   cbreak();  // keys one at a time; the interrupt key still raises SIGINT, which is Ctrl-Break here
   noecho();
@@ -119,9 +135,7 @@ bool TerminalConsole::Start(std::string& error) {
   typeahead(-1);  // never delay drawing because keys are waiting: the echo must show at once
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
-  const char* enter_alternate = tigetstr(const_cast<char*>("smcup"));
-  g_alternate_screen = enter_alternate != nullptr && enter_alternate != reinterpret_cast<char*>(-1) &&
-                       enter_alternate[0] != '\0';
+  g_alternate_screen = HasCapability("smcup");
   g_resized = 1;  // take the size at the first wait
   return true;
 }

@@ -111,24 +111,34 @@ TEST(TerminalFaults, ATerminalClosedUnderTheProgramEndsItWithinASecondWithoutSpi
 }
 
 TEST(TerminalFaults, KillingTheTerminalEmulatorEndsTheProgramWithinASecond) {
-  TmuxSession session(WithStoredLocation());
-  OpenGridEntry(session);
-  const int pid = session.ProgramPid();
-  ASSERT_GT(pid, 0);
-  const double cpu_before = ProcessCpuSeconds(pid);
-  const auto killed = steady_clock::now();
-  session.KillServer();
-  double cpu_last = cpu_before;
-  while (ProcessRunning(pid) && steady_clock::now() - killed < std::chrono::seconds(1)) {
-    cpu_last = std::max(cpu_last, ProcessCpuSeconds(pid));
-    std::this_thread::sleep_for(milliseconds(5));
+  for (bool stopped : {false, true}) {
+    const char* name = stopped ? "while stopped by Ctrl-Z" : "in the middle of an entry";
+    SessionOptions options = WithStoredLocation();
+    options.job_control_shell = stopped;
+    TmuxSession session(options);
+    OpenGridEntry(session);
+    const int pid = session.ProgramPid();
+    ASSERT_GT(pid, 0) << name;
+    if (stopped) {
+      session.SendKeys("C-z");
+      ASSERT_TRUE(Has(session.WaitForText("Stopped"), "Stopped")) << name;
+    }
+    const double cpu_before = ProcessCpuSeconds(pid);
+    const auto killed = steady_clock::now();
+    session.KillServer();
+    double cpu_last = cpu_before;
+    while (ProcessRunning(pid) && steady_clock::now() - killed < std::chrono::seconds(1)) {
+      cpu_last = std::max(cpu_last, ProcessCpuSeconds(pid));
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    const auto took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - killed).count();
+    EXPECT_FALSE(ProcessRunning(pid))
+        << name << ": still there a second after its terminal went, state " << ProcessState(pid);
+    cpu_last = std::max(cpu_last, ProcessCpuSeconds(pid));  // a zombie still shows its times
+    EXPECT_LT(cpu_last - cpu_before, 0.05) << name;
+    std::printf("tmux killed %s: program gone after %lld ms, CPU %.3f s after the kill\n", name,
+                static_cast<long long>(took), std::max(0.0, cpu_last - cpu_before));
   }
-  const auto took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - killed).count();
-  EXPECT_FALSE(ProcessRunning(pid)) << "still running a second after its terminal went";
-  cpu_last = std::max(cpu_last, ProcessCpuSeconds(pid));  // a zombie still shows its times
-  EXPECT_LT(cpu_last - cpu_before, 0.05);
-  std::printf("tmux killed: program gone after %lld ms, CPU %.3f s after the kill\n",
-              static_cast<long long>(took), std::max(0.0, cpu_last - cpu_before));
 }
 
 struct Stop {
@@ -179,6 +189,24 @@ TEST(TerminalFaults, CtrlZSuspendsTheProgramAndFgBringsItsScreenBackWhole) {
   const Capture resumed = session.WaitFor([&](const Capture& s) { return SameScreen(s, before); });
   EXPECT_TRUE(SameScreen(resumed, before)) << "before:\n" << before.Text() << "\nafter:\n" << resumed.Text();
   FinishGridEntryAndExit(session);
+}
+
+// The usual end of a job one has stopped by mistake: kill %1, which sends SIGTERM and SIGCONT.
+TEST(TerminalFaults, AStoppedProgramKilledFromTheShellEnds) {
+  SessionOptions options = WithStoredLocation();
+  options.job_control_shell = true;
+  TmuxSession session(options);
+  OpenGridEntry(session);
+  const int pid = session.ProgramPid();
+  ASSERT_GT(pid, 0);
+  session.SendKeys("C-z");
+  ASSERT_TRUE(Has(session.WaitForText("Stopped"), "Stopped"));
+  session.SendText("kill %1");
+  session.SendKeys("Enter");
+  const auto killed = steady_clock::now();
+  while (ProcessRunning(pid) && steady_clock::now() - killed < std::chrono::seconds(1))
+    std::this_thread::sleep_for(milliseconds(5));
+  EXPECT_FALSE(ProcessRunning(pid)) << "state " << ProcessState(pid);
 }
 
 // While the program is stopped the shell has the terminal, and a resize signals the shell, not the

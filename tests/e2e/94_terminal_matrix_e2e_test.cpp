@@ -3,6 +3,7 @@
 // keys without a character reaching the editors as their PC scan codes, both as tmux sends them
 // and as each terminal's own description says the terminal sends them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -241,6 +242,23 @@ TEST_P(EveryTerminal, KeysWithoutACharacterReachTheGridEditorAsTheirScanCodes) {
   session.WaitFor(ShowsMenu);
   session.SendText("x");
   EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// TERM=dumb, as in an editor's shell buffer: the screens cannot be placed, so the program says so
+// and leaves before it draws anything or creates DB.DAT.
+TEST(TerminalMatrix, ATerminalThatCannotPlaceTheCursorIsRefusedAtOnce) {
+  SessionOptions options;
+  options.term = "dumb";
+  options.have_db = false;
+  TmuxSession session(options);
+  EXPECT_EQ(session.WaitForExit(), 1);
+  EXPECT_TRUE(session.ModesRestored());
+  const Capture screen = session.Screen();
+  EXPECT_EQ(screen.Row(1),
+            "gridcalc: a terminal of type \"dumb\" cannot place the cursor; set TERM to your te")
+      << screen.Text();
+  EXPECT_EQ(screen.Row(2), "rminal's type");
+  EXPECT_EQ(access((session.directory() + "/DB.DAT").c_str(), F_OK), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalMatrix, EveryTerminal,
