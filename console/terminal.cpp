@@ -28,6 +28,7 @@ namespace {
 // Set by the signal handlers; the wake pipe ends a wait in poll() at once.
 volatile std::sig_atomic_t g_break = 0;
 volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_suspend = 0;
 int g_wake[2] = {-1, -1};
 termios g_saved_modes;
 bool g_alternate_screen = false;
@@ -42,6 +43,8 @@ void OnSignal(int signal_number) {
   // terminal, and a resize in that time signalled the shell, not us.
   if (signal_number == SIGWINCH || signal_number == SIGCONT) {
     g_resized = 1;
+  } else if (signal_number == SIGTSTP) {
+    g_suspend = 1;
   } else {
     g_break = 1;
   }
@@ -60,6 +63,20 @@ void InstallSignalHandlers() {
   action.sa_flags = 0;  // no SA_RESTART: a signal must interrupt the wait for a key
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT})
     sigaction(signal_number, &action, nullptr);
+  // Ctrl-Z is ours too: the stop must come from the wait for a key, where the program can give the
+  // terminal back and, once continued, see whether it was continued only to be killed (kill %1).
+  // A shell without job control that ignores it keeps it ignored.
+  struct sigaction suspend {};
+  if (sigaction(SIGTSTP, nullptr, &suspend) == 0 && suspend.sa_handler == SIG_DFL) {
+    sigaction(SIGTSTP, &action, nullptr);
+  }
+}
+
+// Whether another process group (the shell, after Ctrl-Z or kill %1) has the terminal. Changing its
+// modes or flushing its input from here would stop the program again with SIGTTOU.
+bool InBackground() {
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group > 0 && group != getpgrp();
 }
 
 void DrainWakePipe() {
@@ -143,13 +160,19 @@ bool TerminalConsole::Start(std::string& error) {
 void TerminalConsole::Finish(const Screen& last_screen, const std::string& farewell) {
   if (started_) {
     started_ = false;
-    try {
-      if (!too_small_) Render(last_screen);
-    } catch (const ProgramExit&) {
-      // The terminal is gone; restore what can be restored and leave.
+    if (InBackground()) {
+      // Ended while stopped (kill %1): the terminal was given back when the program stopped, and
+      // the shell has it now. Only the farewell is written, as the shell's own messages are.
+      signal(SIGTTOU, SIG_IGN);
+    } else {
+      try {
+        if (!too_small_) Render(last_screen);
+      } catch (const ProgramExit&) {
+        // The terminal is gone; restore what can be restored and leave.
+      }
+      endwin();
+      tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
     }
-    endwin();
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
   }
   // "^C" is already on a screen that stays; only an alternate screen loses it.
   const bool already_visible = farewell == "^C\r\n" && !g_alternate_screen && !too_small_;
@@ -164,8 +187,23 @@ bool TerminalConsole::BreakRequested() {
 }
 
 void TerminalConsole::DiscardTypeahead() {
-  tcflush(STDIN_FILENO, TCIFLUSH);
+  if (!InBackground()) tcflush(STDIN_FILENO, TCIFLUSH);
   input_.clear();
+}
+
+void TerminalConsole::Suspend() {
+  g_suspend = 0;
+  endwin();  // out of the alternate screen, cursor shown
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_modes);
+  std::fflush(stdout);
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &stop, &ours);
+  raise(SIGTSTP);  // stopped here until continued
+  sigaction(SIGTSTP, &ours, nullptr);
+  g_resized = 1;  // the next screen is drawn whole, at the terminal's size of now
 }
 
 void TerminalConsole::HandleResize() {
@@ -257,6 +295,10 @@ bool TerminalConsole::ReadBytes(int timeout_ms) {
 bool TerminalConsole::WaitKey(const Screen& screen, KeyPress& key) {
   for (;;) {
     if (g_break != 0) return false;
+    if (g_suspend != 0) {
+      Suspend();
+      continue;  // a kill %1 while stopped leaves at once, without touching the terminal
+    }
     if (g_resized != 0) HandleResize();
     if (!input_.empty()) {
       DecodedKey decoded = DecodeKey(input_, false, utf8_);

@@ -29,6 +29,7 @@ class TerminalConsole : public ConsoleDevice {
   void Render(const Screen& screen);
   void RenderTooSmall();
   void HandleResize();
+  void Suspend();                  // Ctrl-Z: gives the terminal back, stops, and on resume redraws everything
   bool ReadBytes(int timeout_ms);  // false on timeout or interruption
 
   bool started_ = false;

@@ -184,14 +184,15 @@ TEST(TerminalFaults, CtrlZSuspendsTheProgramAndFgBringsItsScreenBackWhole) {
   ASSERT_TRUE(Has(stopped, "Stopped")) << stopped.Text();
   EXPECT_FALSE(Has(stopped, kGridPromptWithFn3)) << "the shell should have the terminal back";
   EXPECT_EQ(ProcessState(pid), 'T');
-  session.SendText("fg");
-  session.SendKeys("Enter");
+  session.Resume();
   const Capture resumed = session.WaitFor([&](const Capture& s) { return SameScreen(s, before); });
   EXPECT_TRUE(SameScreen(resumed, before)) << "before:\n" << before.Text() << "\nafter:\n" << resumed.Text();
   FinishGridEntryAndExit(session);
 }
 
-// The usual end of a job one has stopped by mistake: kill %1, which sends SIGTERM and SIGCONT.
+// The usual end of a job one has stopped by mistake: kill %1, which sends SIGTERM and SIGCONT. The
+// program must end as SIGTERM ends it, without first taking the terminal back from the shell (it
+// would only be stopped again for touching a terminal it no longer has).
 TEST(TerminalFaults, AStoppedProgramKilledFromTheShellEnds) {
   SessionOptions options = WithStoredLocation();
   options.job_control_shell = true;
@@ -207,6 +208,10 @@ TEST(TerminalFaults, AStoppedProgramKilledFromTheShellEnds) {
   while (ProcessRunning(pid) && steady_clock::now() - killed < std::chrono::seconds(1))
     std::this_thread::sleep_for(milliseconds(5));
   EXPECT_FALSE(ProcessRunning(pid)) << "state " << ProcessState(pid);
+  // Ended as SIGTERM ends it, with its "^C" (the shell's own report of the job races with it).
+  const Capture shell = session.WaitForText("^C");
+  EXPECT_TRUE(Has(shell, "^C")) << shell.Text();
+  EXPECT_FALSE(Has(shell, "Runtime error")) << shell.Text();
 }
 
 // While the program is stopped the shell has the terminal, and a resize signals the shell, not the
@@ -220,10 +225,7 @@ TEST(TerminalFaults, ATerminalResizedWhileTheProgramIsStoppedIsMetOnResume) {
     session.SendKeys("C-z");
     ASSERT_TRUE(Has(session.WaitForText("Stopped"), "Stopped"));
   };
-  const auto resume = [&] {
-    session.SendText("fg");
-    session.SendKeys("Enter");
-  };
+  const auto resume = [&] { session.Resume(); };
 
   suspend();
   session.Resize(60, 20);

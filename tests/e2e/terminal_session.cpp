@@ -154,25 +154,36 @@ TmuxSession::TmuxSession(const SessionOptions& options) {
     RunCommand("chown -R 65534:65534 " + Quote(directory_));
     runner = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
   }
+  const std::string program = "TERM=" + Quote(options.term) + " LANG=" + Quote(options.lang) +
+                              " LC_ALL=" + Quote(options.lang) + " " + runner + Quote(GRIDCALC_BINARY);
+  WriteFile(directory_ + "/run.sh",
+            "cd " + Quote(directory_) + "\ntrap '' INT QUIT\nstty -g > modes.before\n" + program +
+                "\necho $? > exit.tmp; stty -g > modes.after; mv exit.tmp exit.status\n" +
+                "exec sleep 600\n");
+  // Under the job-control shell the program is the shell's own job, started from a typed command
+  // line as a user would start it (through a script, the script would stop first and the shell
+  // would take the terminal back while the program is still leaving it). When it stops, the rest
+  // of the line runs at once with status 148, so the status is recorded only for an end.
   WriteFile(
-      directory_ + "/run.sh",
-      "cd " + Quote(directory_) + "\ntrap '' INT QUIT\nstty -g > modes.before\nTERM=" + Quote(options.term) +
-          " LANG=" + Quote(options.lang) + " LC_ALL=" + Quote(options.lang) + " " + runner +
-          Quote(GRIDCALC_BINARY) + "\necho $? > exit.tmp; stty -g > modes.after; mv exit.tmp exit.status\n" +
-          "exec sleep 600\n");
-  const std::string run = "sh " + Quote(directory_ + "/run.sh");
-  // The job-control shell starts the script as a user would type it; the plain one runs it itself.
-  const std::string pane_command =
-      options.job_control_shell ? Quote("env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i") : run;
+      directory_ + "/after.sh",
+      "[ \"$1\" = 148 ] || { echo \"$1\" > exit.tmp; stty -g > modes.after; mv exit.tmp exit.status; }\n");
+  const std::string pane_command = options.job_control_shell
+                                       ? Quote("env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i")
+                                       : "sh " + Quote(directory_ + "/run.sh");
   Tmux("-f " + Quote(directory_ + "/tmux.conf") + " new-session -d -x " + std::to_string(options.columns) +
        " -y " + std::to_string(options.rows) + " " + pane_command);
   if (options.record_output) {
     Tmux("pipe-pane -t 0 " + Quote("cat >> " + Quote(directory_ + "/output.bin")));
   }
   if (options.job_control_shell) {
-    SendText(run);
+    SendText("cd " + Quote(directory_) + " && stty -g > modes.before; " + program + "; sh after.sh $?");
     SendKeys("Enter");
   }
+}
+
+void TmuxSession::Resume() {
+  SendText("fg; sh after.sh $?");
+  SendKeys("Enter");
 }
 
 TmuxSession::~TmuxSession() {

@@ -31,7 +31,7 @@ struct SessionOptions {
   // Run the program as an unprivileged user (when the tests run as root, which may write anything).
   bool as_plain_user = false;
   // TmuxSession: the pane's shell is an interactive bash with job control, which runs the program
-  // as a job of its own, so that Ctrl-Z stops it and typing fg brings it back.
+  // as a job of its own, so that Ctrl-Z stops it and Resume() brings it back.
   bool job_control_shell = false;
   // TmuxSession: keep every byte the program writes, for Bells().
   bool record_output = false;
@@ -61,6 +61,8 @@ class TmuxSession {
   int Bells() const;
   // Waits until Bells() reaches `count` (or a second passes); returns the last count.
   int WaitForBells(int count) const;
+  // Types fg at the job-control shell, as a user resumes a program stopped with Ctrl-Z.
+  void Resume();
   // Closes the terminal under the program: the tmux server and its panes go.
   void KillServer();
   // Bytes typed into the pane that nobody has read yet (the terminal's input queue).
