@@ -113,19 +113,19 @@ void WriteBright(std::string_view text) {
   SetNormalIntensity();
 }
 
-std::string RuntimeErrorMessage(int code, std::source_location where) {
+std::string RuntimeErrorMessage(int code, const char* file, int line) {
   // The segment is a hash of the source file's name, the offset its line: enough to find the spot.
   unsigned hash = 0;
-  for (const char* p = where.file_name(); *p != '\0'; ++p)
+  for (const char* p = file; *p != '\0'; ++p)
     hash = hash * 31u + static_cast<unsigned char>(*p);
   char text[64];
   std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", code % 1000, hash & 0xFFFFu,
-                static_cast<unsigned>(where.line()) & 0xFFFFu);
+                static_cast<unsigned>(line) & 0xFFFFu);
   return text;
 }
 
-void RuntimeError(int code, std::source_location where) {
-  throw ProgramExit{code, RuntimeErrorMessage(code, where)};
+void RuntimeError(int code, const char* file, int line) {
+  throw ProgramExit{code, RuntimeErrorMessage(code, file, line)};
 }
 
 void PressAnyKey() {

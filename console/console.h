@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -63,8 +62,9 @@ void WriteBright(std::string_view text);
 inline constexpr std::string_view kBackspaceErase = "\b \b";
 
 // "Runtime error NNN at SSSS:OOOO." The location names the source line that gave up.
-std::string RuntimeErrorMessage(int code, std::source_location where);
-[[noreturn]] void RuntimeError(int code, std::source_location where = std::source_location::current());
+// (The caller's file and line come from the compiler builtins that both GCC and clang have.)
+std::string RuntimeErrorMessage(int code, const char* file, int line);
+[[noreturn]] void RuntimeError(int code, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 void PressAnyKey();
 void ShowEscHint();
