@@ -72,14 +72,15 @@ struct HangUp {
   std::vector<int> statuses;
 };
 
-// A hang-up is both a SIGHUP (for the terminal's session) and a failing read; whichever the program
-// meets first decides between 255 and 161. Without a controlling terminal only the read tells.
+// A hang-up is a SIGHUP for the terminal's session as well as a failing write and read; whichever
+// the program meets first decides between 255, 160 and 161 (all of them documented for it).
+// Without a controlling terminal only the write or the read tells.
 TEST(TerminalFaults, ATerminalClosedUnderTheProgramEndsItWithinASecondWithoutSpinning) {
   const HangUp cases[] = {
-      {"waiting at the menu", true, 25, "", "Select an Option", {161, 255}},
-      {"in the middle of a grid square", true, 25, "6FN3", "FN3", {161, 255}},
-      {"no controlling terminal, at the menu", false, 25, "", "Select an Option", {161}},
-      {"no controlling terminal, terminal too small", false, 20, "", "needs a terminal", {161}},
+      {"waiting at the menu", true, 25, "", "Select an Option", {160, 161, 255}},
+      {"in the middle of a grid square", true, 25, "6FN3", "FN3", {160, 161, 255}},
+      {"no controlling terminal, at the menu", false, 25, "", "Select an Option", {160, 161}},
+      {"no controlling terminal, terminal too small", false, 20, "", "needs a terminal", {160, 161}},
   };
   for (const HangUp& hang_up : cases) {
     SessionOptions options = WithStoredLocation();

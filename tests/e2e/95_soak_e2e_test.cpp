@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -156,6 +155,27 @@ void UseFormat(TmuxSession& session, bool dms) {
   ASSERT_TRUE(Has(session.Screen(), wanted));
 }
 
+// Two numbers in the 23-character form (" 4.17140000000000E+0001") and a 6-character grid square,
+// each line ended by CR LF.
+bool WellFormedStoredLocation(const std::string& text) {
+  const auto digits = [&](std::size_t from, std::size_t count) {
+    for (std::size_t i = from; i < from + count; ++i)
+      if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+  };
+  const auto in = [&](std::size_t at, char low, char high) { return text[at] >= low && text[at] <= high; };
+  if (text.size() != 25 + 25 + 8) return false;
+  for (std::size_t line : {0u, 25u}) {
+    if ((text[line] != ' ' && text[line] != '-') || !digits(line + 1, 1) || text[line + 2] != '.' ||
+        !digits(line + 3, 14) || text[line + 17] != 'E' ||
+        (text[line + 18] != '+' && text[line + 18] != '-') || !digits(line + 19, 4) ||
+        text.compare(line + 23, 2, "\r\n") != 0)
+      return false;
+  }
+  return in(50, 'A', 'R') && in(51, 'A', 'R') && digits(52, 2) && in(54, 'A', 'X') && in(55, 'A', 'X') &&
+         text.compare(56, 2, "\r\n") == 0;
+}
+
 struct Screenful {
   const char* keys;   // from the menu
   const char* shown;  // once they are typed
@@ -214,10 +234,8 @@ TEST(Soak, TensOfThousandsOfRandomKeysThroughEveryScreen) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   // DB.DAT is whole, whatever option 8 was given.
-  const std::string number = "[ -][0-9]\\.[0-9]{14}E[+-][0-9]{4}\r\n";
-  const std::regex stored(number + number + "[A-R]{2}[0-9]{2}[A-X]{2}\r\n");
   const std::string db_dat = session.ReadFile("DB.DAT");
-  EXPECT_TRUE(std::regex_match(db_dat, stored)) << db_dat;
+  EXPECT_TRUE(WellFormedStoredLocation(db_dat)) << db_dat;
 
   // And the program still computes: option 3 from FN31 to FN32, option 8 replaced for real.
   UseFormat(session, false);
