@@ -20,6 +20,12 @@ namespace {
 constexpr const char* kFn31prFile = " 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n";
 constexpr std::uint32_t kSeed = 0x6d1dca1c;
 constexpr int kKeysPerScreen = 3000;
+// The program is built as this test is; under AddressSanitizer its memory is no measure of leaks.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 bool Has(const Capture& screen, const std::string& text) {
   return screen.Text().find(text) != std::string::npos;
@@ -261,11 +267,15 @@ TEST(Soak, TensOfThousandsOfRandomKeysThroughEveryScreen) {
       sent, db_dat == kFn31prFile ? "DB.DAT kept" : "DB.DAT replaced", seconds, rss_start, rss_warm, rss_end,
       rss_most, heap_start, heap_end);
   EXPECT_GE(sent, 20000);
-  // The first use of each screen pages in its code and the libraries': a few hundred kB, once.
-  EXPECT_LE(rss_end - rss_start, 1024) << "kB";
-  // After that, and for the heap from the start, flat.
-  EXPECT_LE(rss_most - rss_warm, 64) << "kB";
-  EXPECT_LE(heap_end - heap_start, 64) << "kB";
+  if (kSanitized) {
+    std::printf("soak: memory bounds not applied: AddressSanitizer keeps freed memory in quarantine\n");
+  } else {
+    // The first use of each screen pages in its code and the libraries': a few hundred kB, once.
+    EXPECT_LE(rss_end - rss_start, 1024) << "kB";
+    // After that, and for the heap from the start, flat.
+    EXPECT_LE(rss_most - rss_warm, 64) << "kB";
+    EXPECT_LE(heap_end - heap_start, 64) << "kB";
+  }
 
   session.SendText("x");
   EXPECT_EQ(session.WaitForExit(), 0);
