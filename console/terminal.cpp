@@ -39,8 +39,8 @@ constexpr int kEscapeWaitMs = 25;
 
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
-  // A resume after Ctrl-Z counts as a resize: while the program was stopped the shell had the
-  // terminal, and a resize in that time signalled the shell, not us.
+  // A resume counts as a resize: while the program was stopped the shell had the terminal, and a
+  // resize in that time signalled the shell, not us.
   if (signal_number == SIGWINCH || signal_number == SIGCONT) {
     g_resized = 1;
   } else if (signal_number == SIGTSTP) {

@@ -34,6 +34,13 @@ bool SameScreen(const Capture& a, const Capture& b) {
          a.cursor_row == b.cursor_row;
 }
 
+bool WaitUntilStopped(int pid) {
+  const auto deadline = steady_clock::now() + std::chrono::seconds(2);
+  while (ProcessState(pid) != 'T' && steady_clock::now() < deadline)
+    std::this_thread::sleep_for(milliseconds(5));
+  return ProcessState(pid) == 'T';
+}
+
 SessionOptions WithStoredLocation() {
   SessionOptions options;
   options.db_dat = kFn31prFile;
@@ -188,6 +195,18 @@ TEST(TerminalFaults, CtrlZSuspendsTheProgramAndFgBringsItsScreenBackWhole) {
   session.Resume();
   const Capture resumed = session.WaitFor([&](const Capture& s) { return SameScreen(s, before); });
   EXPECT_TRUE(SameScreen(resumed, before)) << "before:\n" << before.Text() << "\nafter:\n" << resumed.Text();
+
+  // Sent on with bg, it cannot go on without its terminal: it stops again at its first touch of it
+  // (SIGTTOU), and fg brings it back whole all the same.
+  session.SendKeys("C-z");
+  ASSERT_TRUE(WaitUntilStopped(pid));
+  session.SendText("bg");
+  session.SendKeys("Enter");
+  session.WaitForText("gridcalc' &");
+  ASSERT_TRUE(WaitUntilStopped(pid));
+  session.Resume();
+  const Capture again = session.WaitFor([&](const Capture& s) { return SameScreen(s, before); });
+  EXPECT_TRUE(SameScreen(again, before)) << again.Text();
   FinishGridEntryAndExit(session);
 }
 
