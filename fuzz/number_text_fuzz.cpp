@@ -19,22 +19,9 @@
 
 #include "console/console.h"
 #include "console/number_text.h"
+#include "fuzz/printable.h"
 
 namespace {
-
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (unsigned char ch : text) {
-    if (ch >= 32 && ch < 127 && ch != '\\') {
-      out.push_back(static_cast<char>(ch));
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", ch);
-      out += escaped;
-    }
-  }
-  return out;
-}
 
 void Check(bool holds, const char* what, std::string_view subject) {
   if (holds) return;

@@ -34,6 +34,7 @@
 #include "app/main_menu.h"
 #include "console/console.h"
 #include "console/screen.h"
+#include "fuzz/printable.h"
 
 namespace {
 
@@ -44,20 +45,6 @@ constexpr std::uint8_t kNoStoredFile = 255;
 std::string g_scratch;  // the scratch directory, an absolute path
 int g_scratch_fd = -1;
 int g_home_fd = -1;  // the directory the fuzzer was started in
-
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (unsigned char ch : text) {
-    if (ch >= 32 && ch < 127 && ch != '\\') {
-      out.push_back(static_cast<char>(ch));
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", ch);
-      out += escaped;
-    }
-  }
-  return out;
-}
 
 [[noreturn]] void Fail(const char* what, std::string_view detail = {}) {
   std::fprintf(stderr, "program_fuzz: %s\n", what);
