@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct Terminal {
   const char* lang;
   bool utf8() const { return std::string(lang) != "C"; }
 };
+
+// How a failing case names its terminal (and how ctest lists it).
+void PrintTo(const Terminal& terminal, std::ostream* out) {
+  *out << "TERM=" << terminal.term << " LANG=" << terminal.lang;
+}
 
 std::string NameOf(const testing::TestParamInfo<Terminal>& info) {
   std::string name = std::string(info.param.term) + "_" + (info.param.utf8() ? "UTF8" : "C");
