@@ -66,6 +66,16 @@ void ExpectDms(const DmsCase& c, const std::string& written) {
     EXPECT_EQ(CalcState.Sec, c.sec) << c.value;
 }
 
+// Writes one case at a fresh cursor with its latitude flag, hemisphere letter and choice.
+void WriteAndCheck(const DmsCase& c) {
+  ResetConsole();
+  CalcState.IsLat = c.is_lat;
+  (c.is_lat ? CalcState.LatHemi : CalcState.LonHemi) = c.hemi;
+  CalcState.Choice = c.choice;
+  WriteDms(c.value);
+  ExpectDms(c, ConsoleScreen().RowText(1).substr(0, Cursor().first - 1));
+}
+
 TEST_F(Hemisphere, WritesDegreesMinutesSecondsAndTheHemisphere) {
   const DmsCase cases[] = {
       {0.5, true, 'N', '5', 0, 30, 0, "00:30:00 North  "},
@@ -93,14 +103,8 @@ TEST_F(Hemisphere, WritesDegreesMinutesSecondsAndTheHemisphere) {
       {5, true, 'N', '1', 5, 0, 0, "05:00:00 N  "},
       {150.125, false, 'W', '3', 150, 7, 30, "150:07:30 W"},
   };
-  for (const DmsCase& c : cases) {
-    ResetConsole();
-    CalcState.IsLat = c.is_lat;
-    (c.is_lat ? CalcState.LatHemi : CalcState.LonHemi) = c.hemi;
-    CalcState.Choice = c.choice;
-    WriteDms(c.value);
-    ExpectDms(c, Written());
-  }
+  for (const DmsCase& c : cases)
+    WriteAndCheck(c);
 }
 
 // Seconds that would be written as 60 carry into the minutes and on into the degrees, and seconds
@@ -117,14 +121,8 @@ TEST_F(Hemisphere, SecondsNearTheRoundingPointsShowASoundValue) {
       {12 + 34 / 60.0 + 9.4 / 3600, true, 'N', '1', 12, 34, -9.4, "12:34:09 N  "},
       {2 + 9 / 60.0 + 59.9 / 3600, false, 'W', '2', 2, 10, 0, "002:10:00 W"},
   };
-  for (const DmsCase& c : cases) {
-    ResetConsole();
-    CalcState.IsLat = c.is_lat;
-    (c.is_lat ? CalcState.LatHemi : CalcState.LonHemi) = c.hemi;
-    CalcState.Choice = c.choice;
-    WriteDms(c.value);
-    ExpectDms(c, Written());
-  }
+  for (const DmsCase& c : cases)
+    WriteAndCheck(c);
 }
 
 TEST_F(Hemisphere, WritesWhereTheCursorStandsAndLeavesTheIntensityAlone) {
