@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/calc_state.h"
+#include "app/stored_file.h"
 #include "console/console.h"
 #include "console/number_text.h"
 #include "console/status_codes.h"
@@ -89,19 +90,7 @@ void CloseStoredLocation() {
 
 std::string ReadStoredGrid(std::FILE* file) {
   std::string grid;
-  while (grid.size() < 6) {
-    const int ch = std::getc(file);
-    if (ch == EOF) {
-      if (std::ferror(file)) RuntimeError(status::kDiskReadError);
-      return grid;
-    }
-    if (ch == '\r' || ch == 26) {
-      std::ungetc(ch, file);
-      break;
-    }
-    grid.push_back(static_cast<char>(ch));
-  }
-  SkipLine(file);
+  if (const int status = ReadStoredGridLine(file, grid); status != 0) RuntimeError(status);
   return grid;
 }
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "console/console.h"
 #include "console/status_codes.h"
 
 DecimalDigits DecimalDigitsOf(long double value) {
@@ -82,10 +81,6 @@ std::string FixedText(long double value, int width, int decimals) {
   return text;
 }
 
-void WriteFixed(long double value, int width, int decimals) {
-  WriteText(FixedText(value, width, decimals));
-}
-
 std::string StoredRealText(double value) {
   DecimalDigits number = DecimalDigitsOf(value);
   RoundDigits(number, 15);
@@ -142,50 +137,54 @@ double ParseNumber(std::string_view text) {
 
 namespace {
 
-int GetChecked(std::FILE* file) {
+constexpr int kEndOfFileMark = 26;
+
+// One character, or EOF; a read failure (not the end of the file) gives the read error status.
+int GetChecked(std::FILE* file, int& status) {
   const int ch = std::getc(file);
-  if (ch == EOF && std::ferror(file)) RuntimeError(status::kDiskReadError);
+  if (ch == EOF && std::ferror(file)) status = status::kDiskReadError;
   return ch;
 }
 
-constexpr int kEndOfFileMark = 26;
-
 }  // namespace
 
-void SkipLine(std::FILE* file) {
+int SkipStoredLine(std::FILE* file) {
+  int status = 0;
   for (;;) {
-    const int ch = GetChecked(file);
-    if (ch == EOF) return;
+    const int ch = GetChecked(file, status);
+    if (ch == EOF) return status;
     if (ch == kEndOfFileMark) {
       std::ungetc(ch, file);
-      return;
+      return 0;
     }
     if (ch == '\r') {
-      const int next = GetChecked(file);
+      const int next = GetChecked(file, status);
       if (next != '\n' && next != EOF) std::ungetc(next, file);
-      return;
+      return status;
     }
   }
 }
 
-double ReadStoredReal(std::FILE* file) {
-  int ch = GetChecked(file);
+int ReadStoredNumber(std::FILE* file, double& value) {
+  int status = 0;
+  int ch = GetChecked(file, status);
   while (ch != EOF && ch != kEndOfFileMark && ch <= ' ')
-    ch = GetChecked(file);
-  double value = 0;
+    ch = GetChecked(file, status);
+  if (status != 0) return status;
+  value = 0;
   if (ch == kEndOfFileMark) std::ungetc(ch, file);
   if (ch != EOF && ch != kEndOfFileMark) {
     std::string run;
     while (ch != EOF && ch > ' ' && run.size() < 64) {
       run.push_back(static_cast<char>(ch));
-      ch = GetChecked(file);
+      ch = GetChecked(file, status);
     }
+    if (status != 0) return status;
     if (ch != EOF) std::ungetc(ch, file);
     const ParsedNumber number = ParseNumberText(run);
     // A number a double cannot hold is as unreadable as one that is not a number at all.
-    if (!number.valid() || std::fabs(number.value) > DBL_MAX) RuntimeError(status::kInvalidNumericFormat);
+    if (!number.valid() || std::fabs(number.value) > DBL_MAX) return status::kInvalidNumericFormat;
     value = static_cast<double>(number.value);
   }
-  SkipLine(file);
-  return value;
+  return SkipStoredLine(file);
 }

@@ -25,7 +25,7 @@ DecimalDigits DecimalDigitsOf(long double value);
 void RoundDigits(DecimalDigits& number, int count);
 
 std::string FixedText(long double value, int width, int decimals);
-void WriteFixed(long double value, int width, int decimals);  // to the console
+void WriteFixed(long double value, int width, int decimals);  // FixedText to the console
 std::string StoredRealText(double value);                     // always 23 characters
 
 struct ParsedNumber {
@@ -36,8 +36,14 @@ struct ParsedNumber {
 ParsedNumber ParseNumberText(std::string_view text);
 double ParseNumber(std::string_view text);  // the value as a double; 0 for anything that is not a number
 
-// Reads the next number from a line of the stored location file, then skips the rest of that line.
-// A run that is not a number ends the program with status 106, a read failure with 100.
+// Reads the next number from a line of the stored location file into `value`, then skips the rest of
+// that line. Returns 0, or the status of the fault: 106 for a run that is not a number, 100 for a
+// read failure. The end of the file gives 0 and no fault, so a short file reads as zeros.
+int ReadStoredNumber(std::FILE* file, double& value);
+// Skips to just after the next CR (and an LF right after it); stops before a character 26. Returns 0,
+// or 100 for a read failure.
+int SkipStoredLine(std::FILE* file);
+
+// The screens' forms of the two above: a fault ends the program with its status.
 double ReadStoredReal(std::FILE* file);
-// Skips to just after the next CR (and an LF right after it); stops before a character 26.
 void SkipLine(std::FILE* file);

@@ -154,14 +154,6 @@ void EnterCoordinate(const CoordinateScreen& screen) {
 
 }  // namespace
 
-double DegreesFromDms(double deg, double min, double sec, bool minus_typed) {
-  const long double d = deg;
-  const long double m = min;
-  const long double s = sec;
-  const long double value = minus_typed ? (d - m / 60) - s / 3600 : (m / 60 + d) + s / 3600;
-  return static_cast<double>(value);
-}
-
 void EnterLatitude() {
   EnterCoordinate(kLatitude);
 }

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr long double kNoHemisphere = 1e-9L;
-constexpr long double kNearAntimeridian = 179.999L;
-
 constexpr std::string_view kTopBorder =
     "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
     "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF <\xC4\xC4 ";
@@ -103,13 +100,6 @@ void WriteCentreLon(const BoxSize& size) {
 }
 
 }  // namespace
-
-char EdgeHemi(char centre_letter, long double edge, bool is_lon) {
-  const long double magnitude = std::fabs(edge);
-  if (magnitude < kNoHemisphere) return ' ';
-  if (is_lon && magnitude > kNearAntimeridian) return ' ';
-  return centre_letter;
-}
 
 void ShowGridBox() {
   const BoxSize size = SizeOf(CalcState.Grid.size());
