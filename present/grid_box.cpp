@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/number_text.h"
 #include "entry/grid_entry.h"
+#include "geo/grid_arithmetic.h"
 #include "present/hemisphere.h"
 
 namespace {
@@ -27,9 +28,11 @@ struct BoxSize {
   int decimals;
 };
 
+// Any length other than 4 is drawn as a 6-character square.
 BoxSize SizeOf(std::size_t grid_length) {
-  if (grid_length == 4) return {true, 0.5L, 1.0L, 1};
-  return {false, 1.0L / 48, 1.0L / 24, 6};
+  const bool four = grid_length == 4;
+  const GridHalfSize half = GridHalfSizeOf(four ? 4 : 6);
+  return {four, half.lat, half.lon, four ? 1 : 6};
 }
 
 // A decimal edge: its magnitude, a space and the edge's letter (a blank one included).
