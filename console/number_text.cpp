@@ -1,16 +1,85 @@
 #include "console/number_text.h"
 
+#include <array>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "console/status_codes.h"
+
+namespace {
+
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::uint64_t kTenTo17 = 100000000000000000ull;
+constexpr std::uint64_t kTenTo18 = 1000000000000000000ull;
+
+// 10^0 to 10^27, every one exact in a 64-bit significand (5^27 < 2^64).
+constexpr auto kExactPowersOfTen = [] {
+  std::array<long double, 28> powers{};
+  long double power = 1;
+  for (long double& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// The 18 significant digits of a magnitude in [1e-3, 1e17) in exact integer arithmetic: the value is
+// m * 2^q with a 64-bit m, so m * 10^k * 2^q for k = 17 - P up to 20 needs at most 111 bits. It
+// gives the same digits as the correctly rounded printf below, several times faster, which a whole
+// log of distances notices.
+bool FastDigits(long double magnitude, DecimalDigits& number) {
+  if (!(magnitude >= 1e-3L && magnitude < 1e17L)) return false;
+  int binary_exponent = 0;
+  const long double fraction = std::frexp(magnitude, &binary_exponent);
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+  const int q = binary_exponent - 64;  // magnitude = m * 2^q exactly
+  int p = static_cast<int>(std::floor(std::log10(magnitude)));
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int k = 17 - p;
+    if (k < 0 || k > 20) return false;
+    Wide scaled = m;
+    for (int i = 0; i < k; ++i)
+      scaled *= 5;
+    const int shift = -(k + q);  // the power of two left to divide by
+    if (shift <= 0 || shift >= 127) return false;
+    const Wide whole = scaled >> shift;
+    if (whole < kTenTo17) {
+      --p;
+      continue;
+    }
+    if (whole >= kTenTo18) {
+      ++p;
+      continue;
+    }
+    const Wide rest = scaled - (whole << shift);
+    const Wide half = Wide{1} << (shift - 1);
+    auto digits = static_cast<std::uint64_t>(whole);
+    if (rest > half || (rest == half && digits % 2 == 1)) ++digits;  // ties to even, as printf rounds
+    if (digits == kTenTo18) {
+      digits = kTenTo17;
+      ++p;
+    }
+    char text[18];
+    for (int i = 17; i >= 0; --i, digits /= 10)
+      text[i] = static_cast<char>('0' + digits % 10);
+    number.digits.assign(text, 18);
+    number.exponent = p;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 DecimalDigits DecimalDigitsOf(long double value) {
   DecimalDigits number;
   number.negative = std::signbit(value);
   if (value == 0 || !std::isfinite(value)) return number;
+  if (FastDigits(std::fabs(value), number)) return number;
   // glibc prints the exact binary value correctly rounded, so this is the true 18-digit string.
   char text[64];
   std::snprintf(text, sizeof text, "%.17Le", std::fabs(value));
@@ -124,7 +193,23 @@ ParsedNumber ParseNumberText(std::string_view text) {
   }
   if (i != text.size()) return error_at(i);
 
-  // The digits as one decimal number; strtold rounds it correctly to extended precision.
+  // Up to 19 significant digits form an exact integer, and ten to a power up to 27 is exact too, so
+  // one multiplication or division rounds the decimal number correctly: the value strtold gives.
+  const std::size_t leading = mantissa.find_first_not_of('0');
+  const std::string_view significant =
+      leading == std::string::npos ? std::string_view() : std::string_view(mantissa).substr(leading);
+  const long scale = exponent - static_cast<long>(fraction.size());
+  if (significant.size() + fraction.size() <= 19 && scale >= -27 && scale <= 27) {
+    std::uint64_t integer = 0;
+    for (char ch : significant)
+      integer = integer * 10 + static_cast<std::uint64_t>(ch - '0');
+    for (char ch : fraction)
+      integer = integer * 10 + static_cast<std::uint64_t>(ch - '0');
+    const long double power = kExactPowersOfTen[scale < 0 ? -scale : scale];
+    const long double value = scale < 0 ? integer / power : integer * power;
+    return ParsedNumber{negative ? -value : value, 0};
+  }
+  // Otherwise the digits as one decimal number; strtold rounds it correctly to extended precision.
   std::string normal = (mantissa.empty() ? "0" : mantissa) + "." + fraction + "e" + std::to_string(exponent);
   long double value = std::strtold(normal.c_str(), nullptr);
   if (std::isinf(value)) return error_at(i);

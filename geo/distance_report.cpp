@@ -112,26 +112,11 @@ void ShowReport(const DistanceBearing& result) {
 
 }  // namespace
 
-bool IsCoincidentPair(double lat1, double lon1, double lat2, double lon2) {
-  return lat2 == lat1 && (lon2 == lon1 || std::fabs(lat1) == 90);
-}
-
 void ShowDistanceBearing() {
-  const double lat1 = CalcState.Lat1;
-  const double lon1 = CalcState.Lon1;
-  const double lat2 = CalcState.Lat2;
-  const double lon2 = CalcState.Lon2;
-  if (RefusalOf(lat1, lon1, lat2, lon2) != Refusal::kNone) {
-    ShowRefusal(IsCoincidentPair(lat1, lon1, lat2, lon2));
+  const PairDistance pair = DistanceOfPair(CalcState.Lat1, CalcState.Lon1, CalcState.Lat2, CalcState.Lon2);
+  if (pair.refusal != PairRefusal::kNone) {
+    ShowRefusal(pair.refusal == PairRefusal::kZeroDistance);
     return;
   }
-  DistanceBearing result;
-  bool degenerate_as_coincident = false;
-  // A pair that passed the refusal tests but has no finite value gets the refusal screen that fits
-  // it, so no screen ever shows nan or inf.
-  if (!ComputeDistanceBearing(lat1, lon1, lat2, lon2, result, degenerate_as_coincident)) {
-    ShowRefusal(degenerate_as_coincident);
-    return;
-  }
-  ShowReport(result);
+  ShowReport(pair.value);
 }

@@ -179,3 +179,19 @@ bool ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon2, 
   result.bearing21 = Stored(NormalisedAzimuth(Stored(z21)) / kRadPerDeg);
   return true;
 }
+
+bool IsCoincidentPair(double lat1, double lon1, double lat2, double lon2) {
+  return lat2 == lat1 && (lon2 == lon1 || std::fabs(lat1) == 90);
+}
+
+PairDistance DistanceOfPair(double lat1, double lon1, double lat2, double lon2) {
+  PairDistance pair;
+  if (RefusalOf(lat1, lon1, lat2, lon2) != Refusal::kNone) {
+    pair.refusal = IsCoincidentPair(lat1, lon1, lat2, lon2) ? PairRefusal::kZeroDistance : PairRefusal::kAntipodal;
+    return pair;
+  }
+  bool degenerate_as_coincident = false;
+  if (!ComputeDistanceBearing(lat1, lon1, lat2, lon2, pair.value, degenerate_as_coincident))
+    pair.refusal = degenerate_as_coincident ? PairRefusal::kZeroDistance : PairRefusal::kAntipodal;
+  return pair;
+}

@@ -38,6 +38,25 @@ struct DistanceBearingTrace {
 bool ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon2, DistanceBearing& result,
                             bool& degenerate_as_coincident, DistanceBearingTrace* trace = nullptr);
 
+// What the report shows for a pair: the result, or the refusal and which message fits it.
+enum class PairRefusal {
+  kNone,
+  kZeroDistance,  // the same point, or the same pole: "The distance is zero!"
+  kAntipodal,     // antipodal, on opposite poles, or too nearly antipodal for the formula
+};
+struct PairDistance {
+  PairRefusal refusal = PairRefusal::kNone;
+  DistanceBearing value;  // set when refusal is kNone
+};
+// The refusal tests, then the formula, exactly as the report screen runs them: a pair the formula has
+// no finite value for is refused too, as a zero distance or as antipodal by how far apart it is, so no
+// face ever shows nan or inf.
+PairDistance DistanceOfPair(double lat1, double lon1, double lat2, double lon2);
+
+// Whether a refused pair is shown as a zero distance rather than as antipodal points: the same
+// latitude and either the same longitude or the same pole. Exact comparisons.
+bool IsCoincidentPair(double lat1, double lon1, double lat2, double lon2);
+
 // The three helper functions of the formula, declared here for their tests only.
 // sin x / cos x, x in radians; no guard for a zero cosine.
 double TangentOf(double x);

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
 
 #include "console/console.h"
 #include "console/number_text.h"
@@ -51,6 +55,58 @@ TEST(WriteFixed, HugeValuesUseTheScientificLayout) {
   EXPECT_EQ(FixedText(1e36L, 1, 2), " 1.00000000000000000E+0036");
   EXPECT_EQ(FixedText(-2.5e40L, 1, 0), "-2.50000000000000000E+0040");
   EXPECT_EQ(FixedText(9.99999999999999999e35L, 1, 0).size(), 36u);  // still fixed just below
+}
+
+// The integer fast path of the digit string against glibc's correctly rounded printf, over random
+// long doubles and doubles of every magnitude it covers and beyond, ties at the 18th digit, and
+// values either side of the powers of ten where the first digit moves.
+TEST(DecimalDigitsOf, IsTheCorrectlyRoundedEighteenDigitString) {
+  const auto expect_printf = [](long double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17Le", std::fabs(value));
+    const DecimalDigits number = DecimalDigitsOf(value);
+    ASSERT_EQ(number.digits, std::string(1, text[0]) + std::string(text + 2, 17)) << text;
+    ASSERT_EQ(number.exponent, std::atoi(text + 20)) << text;
+  };
+  std::mt19937_64 rng(18);
+  std::uniform_real_distribution<long double> exponent_of(-5, 19);
+  for (int i = 0; i < 100000; ++i) {
+    const long double value = std::pow(10.0L, exponent_of(rng));
+    expect_printf(value);
+    expect_printf(static_cast<double>(value));
+    expect_printf(static_cast<double>(value) / 1.609344L);  // miles, as the report forms them
+  }
+  for (int p = -4; p <= 18; ++p) {
+    const long double power = std::pow(10.0L, static_cast<long double>(p));
+    long double below = power, above = power;
+    for (int step = 0; step < 50; ++step) {
+      expect_printf(below);
+      expect_printf(above);
+      below = std::nextafter(below, 0.0L);
+      above = std::nextafter(above, power * 2);
+    }
+  }
+  expect_printf(1e16L + 0.25L);  // 19 digits ending in 5: the tie goes to the even 18th digit
+  expect_printf(1e16L + 0.75L);
+}
+
+// The exact-integer path of ParseNumber against strtold on random digit strings.
+TEST(ParseNumber, ShortDecimalsAreTheCorrectlyRoundedValue) {
+  std::mt19937_64 rng(19);
+  std::uniform_int_distribution<int> digit(0, 9), length(1, 19), exponent(-30, 30);
+  for (int i = 0; i < 100000; ++i) {
+    std::string text;
+    const int whole = length(rng) % 10;
+    for (int k = 0; k < whole; ++k)
+      text.push_back(static_cast<char>('0' + digit(rng)));
+    text.push_back('.');
+    for (int k = whole; k < 19; k += 1 + (k % 3 == 0 && digit(rng) > 6))
+      text.push_back(static_cast<char>('0' + digit(rng)));
+    if (i % 2 == 0) text += "e" + std::to_string(exponent(rng));
+    const ParsedNumber parsed = ParseNumberText(text);
+    ASSERT_TRUE(parsed.valid()) << text;
+    ASSERT_EQ(parsed.value, std::strtold(text.c_str(), nullptr)) << text;
+  }
 }
 
 TEST(StoredRealText, TwentyThreeCharactersRoundedToFifteenDigits) {
