@@ -187,7 +187,8 @@ bool IsCoincidentPair(double lat1, double lon1, double lat2, double lon2) {
 PairDistance DistanceOfPair(double lat1, double lon1, double lat2, double lon2) {
   PairDistance pair;
   if (RefusalOf(lat1, lon1, lat2, lon2) != Refusal::kNone) {
-    pair.refusal = IsCoincidentPair(lat1, lon1, lat2, lon2) ? PairRefusal::kZeroDistance : PairRefusal::kAntipodal;
+    pair.refusal =
+        IsCoincidentPair(lat1, lon1, lat2, lon2) ? PairRefusal::kZeroDistance : PairRefusal::kAntipodal;
     return pair;
   }
   bool degenerate_as_coincident = false;

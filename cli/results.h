@@ -1,0 +1,61 @@
+// What gridcalc-cli computes for one request and how it writes it: as text for people, as tab-separated
+// fields or as one JSON object a line for programs. Every number is the screens' own text (the same
+// rounding, the same decimals), so the two faces show the same digits.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "cli/point_text.h"
+#include "geo/geodesic.h"
+
+enum class OutputFormat { kText, kTsv, kJson };
+
+struct OutputStyle {
+  OutputFormat format = OutputFormat::kText;
+  bool dms = false;  // coordinates as degrees:minutes:seconds and a hemisphere letter
+};
+
+// The square as the screens show it: the letters after the fourth character in lower case (FN31pr).
+std::string SquareDisplayForm(std::string_view square);
+
+// The square of a point, `characters` long. The point is limited first as option 5 limits it (a
+// latitude of 90 just inside the pole, 180 West or East just inside the western side of the 180th
+// meridian); lon West positive.
+std::string SquareOfPoint(double lat, double lon, int characters);
+std::string SquareResult(const OutputStyle& style, double lat, double lon, std::string_view square);
+
+// The centre and the four edges of a square (upper case, 2 to 10 characters), as the grid square box
+// shows them: 1 decimal for 2 and 4 characters, 6 for longer squares.
+std::string CentreResult(const OutputStyle& style, std::string_view square);
+
+struct DistanceOptions {
+  bool exact = false;      // GeographicLib's exact geodesic for every pair
+  bool long_path = false;  // the other way round too
+};
+
+struct DistanceResult {
+  CliPoint from, to;
+  PairDistance pair;
+  const char* method = "formula";  // "formula", or "exact" for GeographicLib's geodesic
+  bool has_long_path = false;
+  DistanceBearing long_path;
+};
+
+// The refusal tests and the distance as the report computes them (coordinates at -180 West taken as
+// 180, as the screens do), the exact geodesic when asked, and the long path when asked.
+//
+// The long path is the rest of the geodesic through both points: followed from point 1 the other way
+// round, over one full turn on the auxiliary sphere less the short path's arc. Its length is that of
+// the full turn (GeographicLib's geodesic line) less the short distance, and its bearings are the
+// short path's reversed.
+DistanceResult ComputeDistance(const CliPoint& from, const CliPoint& to, const DistanceOptions& options);
+
+// The message for a refused pair.
+std::string RefusalMessage(PairRefusal refusal);
+
+// One line for a distance. `line` is the batch input line (0 outside a batch), which JSON carries.
+std::string DistanceLine(const OutputStyle& style, const DistanceResult& result, std::size_t line);
+// The result line for a batch input line that could not be answered.
+std::string ErrorLine(const OutputStyle& style, std::size_t line, std::string_view message);
