@@ -52,8 +52,8 @@ class Output {
   bool failed_ = false;
 };
 
-std::vector<std::string_view> Tokens(std::string_view line) {
-  std::vector<std::string_view> tokens;
+void SplitTokens(std::string_view line, std::vector<std::string_view>& tokens) {
+  tokens.clear();
   std::size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
@@ -63,6 +63,11 @@ std::vector<std::string_view> Tokens(std::string_view line) {
       ++i;
     if (i > start) tokens.push_back(line.substr(start, i - start));
   }
+}
+
+std::vector<std::string_view> Tokens(std::string_view line) {
+  std::vector<std::string_view> tokens;
+  SplitTokens(line, tokens);
   return tokens;
 }
 
@@ -240,6 +245,7 @@ int RunBatch(const Settings& settings, std::FILE* in, Output& out, std::FILE* er
   std::size_t number = 0;
   bool any_bad = false;
   std::vector<CliPoint> points;
+  std::vector<std::string_view> tokens;
   std::string error;
   while (reader.Next(line, too_long)) {
     ++number;
@@ -249,7 +255,7 @@ int RunBatch(const Settings& settings, std::FILE* in, Output& out, std::FILE* er
     if (too_long) {
       error = "the line is longer than " + std::to_string(kLongestLine) + " characters";
     } else {
-      const std::vector<std::string_view> tokens = Tokens(line);
+      SplitTokens(line, tokens);
       if (tokens.empty()) {
         error = "the line is empty";
       } else {

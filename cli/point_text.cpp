@@ -15,6 +15,8 @@ constexpr std::string_view kOrdinal = "\xC2\xBA";     // º, which many keyboard
 constexpr std::string_view kPrime = "\xE2\x80\xB2";   // ′
 constexpr std::string_view kDoublePrime = "\xE2\x80\xB3";  // ″
 
+constexpr std::string_view kNotACoordinate = " is not a latitude or longitude";
+
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
@@ -38,6 +40,14 @@ bool IsHemisphereLetter(char ch) {
 // Splits the body of a coordinate into degrees, minutes and seconds texts. Returns the number of
 // parts (1 to 3), or 0 when the marks are out of order or a part is empty.
 int SplitParts(std::string_view body, std::string_view parts[3]) {
+  // Most coordinates are plain decimals: no colon, no quote and no byte that starts a mark.
+  bool marked = false;
+  for (char ch : body)
+    marked = marked || ch == ':' || ch == '\'' || ch == '"' || ch == '\xC2' || ch == '\xE2';
+  if (!marked) {
+    parts[0] = body;
+    return 1;
+  }
   if (body.find(':') != std::string_view::npos) {
     int count = 0;
     while (count < 3) {
@@ -81,7 +91,10 @@ int SplitParts(std::string_view body, std::string_view parts[3]) {
 }  // namespace
 
 bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::string& error) {
-  error = Quoted(text) + " is not a latitude or longitude";
+  const auto fail = [&](std::string_view why) {
+    error = Quoted(text) + std::string(why);
+    return false;
+  };
   std::string_view body = text;
   char letter = 0;
   if (!body.empty() && IsHemisphereLetter(body.back())) {
@@ -91,42 +104,36 @@ bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::st
     letter = body.front();
     body.remove_prefix(1);
   }
-  if (body.empty()) return false;
-  if (letter != 0 && (body.front() == '-' || body.front() == '+')) {
-    error = Quoted(text) + ": a sign and a hemisphere letter together";
-    return false;
-  }
+  if (body.empty()) return fail(kNotACoordinate);
+  if (letter != 0 && (body.front() == '-' || body.front() == '+'))
+    return fail(": a sign and a hemisphere letter together");
   std::string_view parts[3];
   const int count = SplitParts(body, parts);
-  if (count == 0) return false;
+  if (count == 0) return fail(kNotACoordinate);
   long double values[3] = {0, 0, 0};
   for (int i = 0; i < count; ++i) {
-    if (i > 0 && (parts[i].front() == '-' || parts[i].front() == '+')) return false;
+    if (i > 0 && (parts[i].front() == '-' || parts[i].front() == '+')) return fail(kNotACoordinate);
     const ParsedNumber number = ParseNumberText(parts[i]);
-    if (!number.valid() || parts[i].front() == ' ') return false;
+    if (!number.valid() || parts[i].front() == ' ') return fail(kNotACoordinate);
     values[i] = number.value;
   }
   if (count > 1) {
     // Only the last part may have a fraction, and minutes and seconds stay below 60.
     for (int i = 0; i + 1 < count; ++i)
-      if (values[i] != std::trunc(values[i])) return false;
+      if (values[i] != std::trunc(values[i])) return fail(": only the last part may have decimals");
     for (int i = 1; i < count; ++i)
-      if (!(values[i] < 60)) {
-        error = Quoted(text) + ": minutes and seconds must be below 60";
-        return false;
-      }
+      if (!(values[i] < 60)) return fail(": minutes and seconds must be below 60");
   }
   const bool minus_typed = parts[0].front() == '-';
   double value = count == 1 ? static_cast<double>(values[0])
                             : DegreesFromDms(static_cast<double>(values[0]), static_cast<double>(values[1]),
                                              static_cast<double>(values[2]), minus_typed);
-  if (!std::isfinite(value)) return false;
+  if (!std::isfinite(value)) return fail(kNotACoordinate);
   if (letter == 'S' || letter == 's' || letter == 'W' || letter == 'w') value = -value;
   coordinate.value = value;
   coordinate.axis = letter == 0                                                          ? 0
                     : (letter == 'N' || letter == 'n' || letter == 'S' || letter == 's') ? 'N'
                                                                                          : 'E';
-  error.clear();
   return true;
 }
 
@@ -187,7 +194,9 @@ bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, H
     ++next;
     return home.Get(point, error);
   }
-  if (const std::optional<std::string> square = NormalGridSquare(first)) {
+  const bool letter_first =
+      (first.front() >= 'A' && first.front() <= 'Z') || (first.front() >= 'a' && first.front() <= 'z');
+  if (const std::optional<std::string> square = letter_first ? NormalGridSquare(first) : std::nullopt) {
     ++next;
     const GridCentreValue centre = GridCentreOfSquare(*square);
     point.kind = CliPoint::Kind::kSquare;

@@ -227,8 +227,9 @@ DistanceTexts TextsOf(const DistanceBearing& value) {
 
 std::string HumanPoint(const OutputStyle& style, const CliPoint& point) {
   if (point.kind == CliPoint::Kind::kSquare) return SquareDisplayForm(point.square);
-  return HumanCoordinate(style, point.lat, true, LatHemiOf(point.lat, ' '), kPointDecimals) + ", " +
-         HumanCoordinate(style, point.lon, false, LonHemiOf(point.lon, ' '), kPointDecimals);
+  std::string text = HumanCoordinate(style, point.lat, true, LatHemiOf(point.lat, ' '), kPointDecimals);
+  return text.append(", ").append(
+      HumanCoordinate(style, point.lon, false, LonHemiOf(point.lon, ' '), kPointDecimals));
 }
 
 nlohmann::ordered_json JsonPoint(const OutputStyle& style, const CliPoint& point) {
@@ -247,14 +248,21 @@ std::string DistanceLine(const OutputStyle& style, const DistanceResult& result,
   const DistanceTexts longest = TextsOf(result.long_path);
   switch (style.format) {
     case OutputFormat::kText: {
-      std::string text = HumanPoint(style, result.from) + " to " + HumanPoint(style, result.to) + ": " +
-                         shortest.km + " km (" + shortest.miles + " miles), bearings " + shortest.bearing12 +
-                         " and " + shortest.bearing21 + " degrees";
-      if (result.has_long_path)
-        text += "; long path " + longest.km + " km (" + longest.miles + " miles), bearings " +
-                longest.bearing12 + " and " + longest.bearing21 + " degrees";
-      if (std::string_view(result.method) != "formula") text += " (exact geodesic)";
-      return text + "\n";
+      std::string text;
+      text.reserve(192);
+      text.append(HumanPoint(style, result.from))
+          .append(" to ")
+          .append(HumanPoint(style, result.to))
+          .append(": ");
+      text.append(shortest.km).append(" km (").append(shortest.miles).append(" miles), bearings ");
+      text.append(shortest.bearing12).append(" and ").append(shortest.bearing21).append(" degrees");
+      if (result.has_long_path) {
+        text.append("; long path ").append(longest.km).append(" km (").append(longest.miles);
+        text.append(" miles), bearings ").append(longest.bearing12).append(" and ").append(longest.bearing21);
+        text.append(" degrees");
+      }
+      if (std::string_view(result.method) != "formula") text.append(" (exact geodesic)");
+      return text.append("\n");
     }
     case OutputFormat::kTsv: {
       std::string text = Joined({FieldCoordinate(style, result.from.lat, true, kFieldDecimals),

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/status_codes.h"
 
@@ -15,6 +16,26 @@ __extension__ typedef unsigned __int128 Wide;
 
 constexpr std::uint64_t kTenTo17 = 100000000000000000ull;
 constexpr std::uint64_t kTenTo18 = 1000000000000000000ull;
+
+constexpr auto kPowersOfFive = [] {
+  std::array<std::uint64_t, 21> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& p : powers) {
+    p = power;
+    power *= 5;
+  }
+  return powers;
+}();
+
+constexpr auto kTenPowers = [] {
+  std::array<std::uint64_t, 19> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 // 10^0 to 10^27, every one exact in a 64-bit significand (5^27 < 2^64).
 constexpr auto kExactPowersOfTen = [] {
@@ -27,23 +48,29 @@ constexpr auto kExactPowersOfTen = [] {
   return powers;
 }();
 
-// The 18 significant digits of a magnitude in [1e-3, 1e17) in exact integer arithmetic: the value is
-// m * 2^q with a 64-bit m, so m * 10^k * 2^q for k = 17 - P up to 20 needs at most 111 bits. It
-// gives the same digits as the correctly rounded printf below, several times faster, which a whole
-// log of distances notices.
-bool FastDigits(long double magnitude, DecimalDigits& number) {
-  if (!(magnitude >= 1e-3L && magnitude < 1e17L)) return false;
-  int binary_exponent = 0;
-  const long double fraction = std::frexp(magnitude, &binary_exponent);
-  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-  const int q = binary_exponent - 64;  // magnitude = m * 2^q exactly
-  int p = static_cast<int>(std::floor(std::log10(magnitude)));
+// The 18 significant digits of a magnitude in [1e-3, 1e17) as one integer in [10^17, 10^18), and the
+// power of ten of the first digit, in exact integer arithmetic: the value is m * 2^q with a 64-bit m,
+// so m * 10^k * 2^q for k = 17 - P up to 20 needs at most 111 bits. It gives the same digits as the
+// correctly rounded printf below, many times faster, which a whole log of distances notices.
+bool FastDigits(long double magnitude, std::uint64_t& digits, int& power) {
+  // The x87 format keeps the 64-bit significand with its leading bit and a biased exponent, so the
+  // value is read off its bytes: magnitude = m * 2^q exactly.
+  std::uint64_t m = 0;
+  std::uint16_t biased = 0;
+  std::memcpy(&m, &magnitude, sizeof m);
+  std::memcpy(&biased, reinterpret_cast<const unsigned char*>(&magnitude) + sizeof m, sizeof biased);
+  const int binary_exponent = (biased & 0x7FFF) - 16382;  // magnitude in [2^(e-1), 2^e)
+  // From 2^-9 (just under 1e-3 and above) to 2^56 (below 1e17); the rest takes the slow way.
+  if (binary_exponent < -9 || binary_exponent > 56 || (m >> 63) == 0) return false;
+  const int q = binary_exponent - 64;
+  // log10(2) < 0.30103, so this is the power of ten of the first digit or one below it (the
+  // division rounds toward zero, hence the correction below zero).
+  const int scaled_exponent = (binary_exponent - 1) * 30103;
+  int p = scaled_exponent / 100000 - (scaled_exponent < 0 && scaled_exponent % 100000 != 0 ? 1 : 0);
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = 17 - p;
     if (k < 0 || k > 20) return false;
-    Wide scaled = m;
-    for (int i = 0; i < k; ++i)
-      scaled *= 5;
+    const Wide scaled = static_cast<Wide>(m) * kPowersOfFive[k];
     const int shift = -(k + q);  // the power of two left to divide by
     if (shift <= 0 || shift >= 127) return false;
     const Wide whole = scaled >> shift;
@@ -57,20 +84,44 @@ bool FastDigits(long double magnitude, DecimalDigits& number) {
     }
     const Wide rest = scaled - (whole << shift);
     const Wide half = Wide{1} << (shift - 1);
-    auto digits = static_cast<std::uint64_t>(whole);
+    digits = static_cast<std::uint64_t>(whole);
     if (rest > half || (rest == half && digits % 2 == 1)) ++digits;  // ties to even, as printf rounds
     if (digits == kTenTo18) {
       digits = kTenTo17;
       ++p;
     }
-    char text[18];
-    for (int i = 17; i >= 0; --i, digits /= 10)
-      text[i] = static_cast<char>('0' + digits % 10);
-    number.digits.assign(text, 18);
-    number.exponent = p;
+    power = p;
     return true;
   }
   return false;
+}
+
+// FixedText through the integer digits: keeping n = decimals + P + 1 digits with halves rounded up
+// leaves an integer K, and the text is K with `decimals` of its digits after the point.
+bool FastFixedText(long double value, int decimals, std::string& text) {
+  std::uint64_t digits = 0;
+  int power = 0;
+  if (decimals < 0 || decimals > 18 || !FastDigits(std::fabs(value), digits, power)) return false;
+  const int kept = decimals + power + 1;
+  if (kept > 19) return false;
+  std::uint64_t k = 0;
+  if (kept >= 18) {
+    k = digits * kTenPowers[kept - 18];
+  } else if (kept >= 0) {
+    const std::uint64_t unit = kTenPowers[18 - kept];
+    k = digits / unit + (digits % unit >= unit / 2 ? 1 : 0);
+  }
+  // Written backwards from the last decimal: the digits, the point, the integer part, the sign.
+  char buffer[48];
+  char* end = buffer + sizeof buffer;
+  char* first = end;
+  for (int written = 0; k > 0 || written <= decimals; ++written, k /= 10) {
+    if (written == decimals && decimals > 0) *--first = '.';
+    *--first = static_cast<char>('0' + k % 10);
+  }
+  if (std::signbit(value)) *--first = '-';
+  text.assign(first, end);
+  return true;
 }
 
 }  // namespace
@@ -79,7 +130,14 @@ DecimalDigits DecimalDigitsOf(long double value) {
   DecimalDigits number;
   number.negative = std::signbit(value);
   if (value == 0 || !std::isfinite(value)) return number;
-  if (FastDigits(std::fabs(value), number)) return number;
+  std::uint64_t digits = 0;
+  if (FastDigits(std::fabs(value), digits, number.exponent)) {
+    char text[18];
+    for (int i = 17; i >= 0; --i, digits /= 10)
+      text[i] = static_cast<char>('0' + digits % 10);
+    number.digits.assign(text, 18);
+    return number;
+  }
   // glibc prints the exact binary value correctly rounded, so this is the true 18-digit string.
   char text[64];
   std::snprintf(text, sizeof text, "%.17Le", std::fabs(value));
@@ -127,8 +185,12 @@ std::string ScientificText(const DecimalDigits& number, int significant) {
 }  // namespace
 
 std::string FixedText(long double value, int width, int decimals) {
-  DecimalDigits number = DecimalDigitsOf(value);
   std::string text;
+  if (FastFixedText(value, decimals, text)) {
+    if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
+    return text;
+  }
+  DecimalDigits number = DecimalDigitsOf(value);
   if (number.exponent >= 36) {
     text = ScientificText(number, 18);
   } else {
@@ -165,16 +227,18 @@ ParsedNumber ParseNumberText(std::string_view text) {
 
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::string mantissa;
+  const std::size_t mantissa_start = i;
   while (is_digit(i))
-    mantissa.push_back(text[i++]);
+    ++i;
+  const std::string_view mantissa = text.substr(mantissa_start, i - mantissa_start);
   bool accepted = !mantissa.empty();
-  std::string fraction;
+  std::string_view fraction;
   if (i < text.size() && text[i] == '.') {
     accepted = true;
-    ++i;
+    const std::size_t fraction_start = ++i;
     while (is_digit(i))
-      fraction.push_back(text[i++]);
+      ++i;
+    fraction = text.substr(fraction_start, i - fraction_start);
   }
   if (!accepted) return error_at(i);
 
@@ -197,7 +261,7 @@ ParsedNumber ParseNumberText(std::string_view text) {
   // one multiplication or division rounds the decimal number correctly: the value strtold gives.
   const std::size_t leading = mantissa.find_first_not_of('0');
   const std::string_view significant =
-      leading == std::string::npos ? std::string_view() : std::string_view(mantissa).substr(leading);
+      leading == std::string_view::npos ? std::string_view() : mantissa.substr(leading);
   const long scale = exponent - static_cast<long>(fraction.size());
   if (significant.size() + fraction.size() <= 19 && scale >= -27 && scale <= 27) {
     std::uint64_t integer = 0;
@@ -210,7 +274,8 @@ ParsedNumber ParseNumberText(std::string_view text) {
     return ParsedNumber{negative ? -value : value, 0};
   }
   // Otherwise the digits as one decimal number; strtold rounds it correctly to extended precision.
-  std::string normal = (mantissa.empty() ? "0" : mantissa) + "." + fraction + "e" + std::to_string(exponent);
+  std::string normal = (mantissa.empty() ? std::string("0") : std::string(mantissa)) + "." +
+                       std::string(fraction) + "e" + std::to_string(exponent);
   long double value = std::strtold(normal.c_str(), nullptr);
   if (std::isinf(value)) return error_at(i);
   return ParsedNumber{negative ? -value : value, 0};
