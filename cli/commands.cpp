@@ -320,6 +320,20 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
                       "GeographicLib's exact geodesic for every pair instead of the formula");
   }
 
+  // A mistyped command would otherwise be reported only as a missing one.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--format") ++i;
+    if (argument.empty() || argument.front() == '-') continue;
+    if (argument != "square" && argument != "centre" && argument != "center" && argument != "distance" &&
+        argument != "batch") {
+      Complain(err, "unknown command \"" + std::string(argument) +
+                        "\" (square, centre, distance or batch); see --help");
+      return kUsage;
+    }
+    break;
+  }
+
   std::ostringstream help_out, help_err;
   try {
     app.parse(argc, argv);

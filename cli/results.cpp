@@ -1,13 +1,13 @@
 #include "cli/results.h"
 
 #include <GeographicLib/Geodesic.hpp>
-#include <GeographicLib/GeodesicLine.hpp>
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "console/number_text.h"
 #include "geo/grid_arithmetic.h"
+#include "geo/long_path.h"
 #include "present/coordinate_text.h"
 
 namespace {
@@ -197,12 +197,10 @@ DistanceResult ComputeDistance(const CliPoint& from, const CliPoint& to, const D
     result.pair = DistanceOfPair(lat1, lon1, lat2, lon2);
   }
   if (options.long_path && result.pair.refusal == PairRefusal::kNone) {
-    const GeographicLib::GeodesicLine line = Wgs84().InverseLine(lat1, -lon1, lat2, -lon2);
-    double lat = 0, lon = 0, azi = 0, turn_metres = 0, m12 = 0, big_m12 = 0, big_m21 = 0, area = 0;
-    line.GenPosition(true, 360, GeographicLib::GeodesicLine::DISTANCE, lat, lon, azi, turn_metres, m12,
-                     big_m12, big_m21, area);
     result.has_long_path = true;
-    result.long_path.distance_km = static_cast<double>(turn_metres / 1000 - result.pair.value.distance_km);
+    result.long_path.distance_km =
+        static_cast<double>(static_cast<long double>(GreatEllipseCircumferenceKm(lat1, lon1, lat2, lon2)) -
+                            result.pair.value.distance_km);
     result.long_path.bearing12 = ReversedBearing(result.pair.value.bearing12);
     result.long_path.bearing21 = ReversedBearing(result.pair.value.bearing21);
   }

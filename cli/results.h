@@ -46,10 +46,8 @@ struct DistanceResult {
 // The refusal tests and the distance as the report computes them (coordinates at -180 West taken as
 // 180, as the screens do), the exact geodesic when asked, and the long path when asked.
 //
-// The long path is the rest of the geodesic through both points: followed from point 1 the other way
-// round, over one full turn on the auxiliary sphere less the short path's arc. Its length is that of
-// the full turn (GeographicLib's geodesic line) less the short distance, and its bearings are the
-// short path's reversed.
+// The long path goes the other way round: its bearings are the short path's reversed, its length the
+// circumference of the great ellipse through both points less the short distance.
 DistanceResult ComputeDistance(const CliPoint& from, const CliPoint& to, const DistanceOptions& options);
 
 // The message for a refused pair.
