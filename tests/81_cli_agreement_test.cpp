@@ -84,7 +84,8 @@ class CliAgreement : public ScreenTest {
     if (Row(10).find("Cannot compute antipodal distances!") != std::string::npos) return "antipodal";
     if (Row(10).find("The distance is zero!") != std::string::npos) return "the distance is zero";
     return from + " to " + to + ": " + After(9, "Distance = ", " km") + " km (" + After(9, "km (", " miles") +
-           " miles), bearings " + After(10, " = ", " degrees") + " and " + After(11, " = ", " degrees") + " degrees\n";
+           " miles), bearings " + After(10, " = ", " degrees") + " and " + After(11, " = ", " degrees") +
+           " degrees\n";
   }
 
   static std::string Cli(const std::vector<std::string>& arguments) {
@@ -102,14 +103,15 @@ TEST_F(CliAgreement, OptionFourAndDistanceBetweenCoordinates) {
   std::vector<std::pair<Typed, Typed>> pairs;
   for (int i = 0; i < 60; ++i)
     pairs.emplace_back(RandomPoint(rng), RandomPoint(rng));
-  pairs.push_back({{"0", "0", "0"}, {"0", "180", "-180"}});          // antipodal
-  pairs.push_back({{"90", "10", "-10"}, {"90", "170", "-170"}});     // the same pole
-  pairs.push_back({{"40", "75", "-75"}, {"40", "75", "-75"}});       // the same point
-  pairs.push_back({{"40", "179", "-179"}, {"40", "-179", "179"}});   // across 180
-  pairs.push_back({{"45", "90", "-90"}, {"46", "90", "-90"}});       // one meridian: 360.00
-  pairs.push_back({{"10", "-180", "180"}, {"20", "30", "-30"}});     // -180 taken as 180
+  pairs.push_back({{"0", "0", "0"}, {"0", "180", "-180"}});         // antipodal
+  pairs.push_back({{"90", "10", "-10"}, {"90", "170", "-170"}});    // the same pole
+  pairs.push_back({{"40", "75", "-75"}, {"40", "75", "-75"}});      // the same point
+  pairs.push_back({{"40", "179", "-179"}, {"40", "-179", "179"}});  // across 180
+  pairs.push_back({{"45", "90", "-90"}, {"46", "90", "-90"}});      // one meridian: 360.00
+  pairs.push_back({{"10", "-180", "180"}, {"20", "30", "-30"}});    // -180 taken as 180
   for (const auto& [a, b] : pairs) {
-    ASSERT_TRUE(RunOption('4', DistanceBetweenLatLons, a.lat + "\r" + a.lon_west + "\r" + b.lat + "\r" + b.lon_west + "\rq"));
+    ASSERT_TRUE(RunOption('4', DistanceBetweenLatLons,
+                          a.lat + "\r" + a.lon_west + "\r" + b.lat + "\r" + b.lon_west + "\rq"));
     const std::string screen = ReportedDistance(After(6, "QTH #1 = ", "\x01"), After(7, "QTH #2 = ", "\x01"));
     EXPECT_EQ(Cli({"distance", a.lat, a.lon_east, b.lat, b.lon_east}), screen)
         << a.lat << " " << a.lon_west << " to " << b.lat << " " << b.lon_west;
@@ -119,8 +121,8 @@ TEST_F(CliAgreement, OptionFourAndDistanceBetweenCoordinates) {
 // Option 3 against `distance GRID GRID`.
 TEST_F(CliAgreement, OptionThreeAndDistanceBetweenSquares) {
   std::mt19937_64 rng(1303);
-  std::vector<std::pair<std::string, std::string>> pairs = {{"FN31PR", "IO91"}, {"FN31", "FN32"}, {"JJ00", "JJ00"},
-                                                           {"AA00AA", "RR99XX"}};
+  std::vector<std::pair<std::string, std::string>> pairs = {
+      {"FN31PR", "IO91"}, {"FN31", "FN32"}, {"JJ00", "JJ00"}, {"AA00AA", "RR99XX"}};
   for (int i = 0; i < 60; ++i)
     pairs.emplace_back(RandomSquare(rng), RandomSquare(rng));
   for (const auto& [a, b] : pairs) {
@@ -133,12 +135,14 @@ TEST_F(CliAgreement, OptionThreeAndDistanceBetweenSquares) {
 // Option 5 against `square LAT LON`.
 TEST_F(CliAgreement, OptionFiveAndSquare) {
   std::mt19937_64 rng(1305);
-  std::vector<Typed> points = {{"90", "180", "-180"}, {"-90", "0", "0"}, {"42", "71", "-71"}, {"0", "-180", "180"}};
+  std::vector<Typed> points = {
+      {"90", "180", "-180"}, {"-90", "0", "0"}, {"42", "71", "-71"}, {"0", "-180", "180"}};
   for (int i = 0; i < 60; ++i)
     points.push_back(RandomPoint(rng));
   for (const Typed& p : points) {
     ASSERT_TRUE(RunOption('5', GridOfLatLon, p.lat + "\r" + p.lon_west + "\rq"));
-    EXPECT_EQ(Cli({"square", p.lat, p.lon_east}), After(6, "Grid Square ", " ") + "\n") << p.lat << " " << p.lon_west;
+    EXPECT_EQ(Cli({"square", p.lat, p.lon_east}), After(6, "Grid Square ", " ") + "\n")
+        << p.lat << " " << p.lon_west;
   }
 }
 
@@ -152,9 +156,10 @@ TEST_F(CliAgreement, OptionSixAndCentre) {
     for (bool dms : {false, true}) {
       ASSERT_TRUE(RunOption('6', LatLonOfGrid, square + "\rq", dms));
       const bool narrow = square.size() == 4 && !dms;
-      const std::string box = "square  " + After(6, "Grid Square ", " ") + "\n" + "centre  " + Letters(Cells(10, 30, 53)) +
-                              "  " + Letters(Cells(11, 30, 53)) + "\n" + "north   " + Letters(Cells(5, 59)) + "\n" +
-                              "south   " + Letters(Cells(14, 59)) + "\n" + "west    " +
+      const std::string box = "square  " + After(6, "Grid Square ", " ") + "\n" + "centre  " +
+                              Letters(Cells(10, 30, 53)) + "  " + Letters(Cells(11, 30, 53)) + "\n" +
+                              "north   " + Letters(Cells(5, 59)) + "\n" + "south   " +
+                              Letters(Cells(14, 59)) + "\n" + "west    " +
                               Letters(Cells(16, narrow ? 18 : 16, narrow ? 51 : 49)) + "\n" + "east    " +
                               Letters(Cells(16, narrow ? 51 : 49)) + "\n";
       std::vector<std::string> arguments = {"centre", square};
