@@ -33,6 +33,12 @@ struct SessionOptions {
   // TmuxSession: the pane's shell is an interactive bash with job control, which runs the program
   // as a job of its own, so that Ctrl-Z stops it and Resume() brings it back.
   bool job_control_shell = false;
+  // TmuxSession under the job-control shell: the program is started with &, in the background.
+  bool start_in_background = false;
+  // TmuxSession: a command and its arguments that run the program (e.g. prlimit --fsize=20).
+  std::string wrapper;
+  // Called with the fresh directory once DB.DAT is written, before the program starts.
+  std::function<void(const std::string&)> prepare;
   // TmuxSession: keep every byte the program writes, for Bells().
   bool record_output = false;
   // PtySession: the pseudo-terminal is the program's controlling terminal, so closing it sends
