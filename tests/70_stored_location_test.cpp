@@ -459,32 +459,32 @@ TEST_F(StoredLocation, AFileThatCannotBeReplacedIsRewrittenInPlace) {
   ASSERT_EQ(geteuid(), 0u) << "the permission cases need root to set them up";
   const std::string path = directory() + "/DB.DAT";
   const std::string next = StoredLocationText(-33.5, -151.25, "QF56PM");
-  WriteStoredFile(std::string(kFn31prFile) + "a longer old file than the new one\r\n");
-  chown(path.c_str(), 65534, 65534);
-  chmod(directory().c_str(), 0755);  // root's, not writable by the user
-  const ino_t inode = StatOf(path).st_ino;
-  EXPECT_EQ(AsPlainUser([&] { return SaveStoredFile("DB.DAT", next); }), 0);
-  EXPECT_EQ(ReadStoredFile(), next);
-  EXPECT_EQ(StatOf(path).st_ino, inode);
-  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"DB.DAT"});
-
-  // The user's directory, a group-writable file owned by root.
-  chown(directory().c_str(), 65534, 65534);
-  WriteStoredFile(kFn31prFile);
-  chown(path.c_str(), 0, 65534);
-  chmod(path.c_str(), 0664);
-  EXPECT_EQ(AsPlainUser([&] { return SaveStoredFile("DB.DAT", next); }), 0);
-  EXPECT_EQ(ReadStoredFile(), next);
-  EXPECT_EQ(StatOf(path).st_uid, 0u);
-  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"DB.DAT"});
-
-  // Not writable at all: refused as before, the file as it was.
-  chown(directory().c_str(), 0, 0);
-  WriteStoredFile(kFn31prFile);
-  chown(path.c_str(), 65534, 65534);
-  chmod(path.c_str(), 0444);
-  EXPECT_EQ(AsPlainUser([&] { return SaveStoredFile("DB.DAT", next); }), 5);
-  EXPECT_EQ(ReadStoredFile(), kFn31prFile);
+  const std::string old = std::string(kFn31prFile) + "a longer old file than the new one\r\n";
+  const struct {
+    const char* name;
+    uid_t directory_owner;
+    uid_t file_owner;
+    gid_t file_group;
+    mode_t file_mode;
+    int status;
+  } cases[] = {
+      {"root's directory, the user's file", 0, 65534, 65534, 0644, 0},
+      {"the user's directory, root's group-writable file", 65534, 0, 65534, 0664, 0},
+      {"root's directory, the user's read-only file", 0, 65534, 65534, 0444, 5},
+  };
+  for (const auto& c : cases) {
+    chown(directory().c_str(), c.directory_owner, c.directory_owner);
+    chmod(directory().c_str(), 0755);
+    WriteStoredFile(old);
+    chown(path.c_str(), c.file_owner, c.file_group);
+    chmod(path.c_str(), c.file_mode);
+    const ino_t inode = StatOf(path).st_ino;
+    EXPECT_EQ(AsPlainUser([&] { return SaveStoredFile("DB.DAT", next); }), c.status) << c.name;
+    EXPECT_EQ(ReadStoredFile(), c.status == 0 ? next : old) << c.name;
+    EXPECT_EQ(StatOf(path).st_ino, inode) << c.name;
+    EXPECT_EQ(StatOf(path).st_uid, c.file_owner) << c.name;
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"DB.DAT"}) << c.name;
+  }
 }
 
 // Root saving in a user's directory leaves the user's file the user's.
