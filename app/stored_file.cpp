@@ -152,23 +152,23 @@ int ReadStoredFileBytes(const char* path, std::string& bytes) {
   int descriptor = -1;
   struct stat info {};
   if (const int status = OpenRegularForReading(path, descriptor, info); status != 0) return status;
-  // One byte past the limit tells a file that is too long from one that just fits.
-  bytes.resize(kStoredFileLimit + 1);
-  std::size_t length = 0;
+  // Read in small pieces up to one byte past the limit, which tells a file that is too long from
+  // one that just fits; the file's own size is not trusted (it may grow, or be a /proc file).
   int status = 0;
-  while (length < bytes.size()) {
-    const ssize_t count = read(descriptor, bytes.data() + length, bytes.size() - length);
+  char piece[4096];
+  while (bytes.size() <= kStoredFileLimit) {
+    const ssize_t count = read(descriptor, piece, sizeof piece);
     if (count < 0) {
       if (errno == EINTR) continue;
       status = ReadStatus(errno);
       break;
     }
     if (count == 0) break;
-    length += static_cast<std::size_t>(count);
+    bytes.append(piece, static_cast<std::size_t>(count));
   }
   if (close(descriptor) != 0 && status == 0) status = ReadStatus(errno);
-  if (status == 0 && length > kStoredFileLimit) status = status::kInvalidNumericFormat;
-  bytes.resize(status == 0 ? length : 0);
+  if (status == 0 && bytes.size() > kStoredFileLimit) status = status::kInvalidNumericFormat;
+  if (status != 0) bytes.clear();
   return status;
 }
 

@@ -25,7 +25,9 @@ struct SessionOptions {
   int rows = 25;
   std::string term = "tmux-256color";  // TERM the program sees
   std::string lang = "C.UTF-8";
-  std::string db_dat;  // content of DB.DAT in the fresh directory; none when `have_db` is false
+  // Content of DB.DAT in the fresh directory (a stored location, so that the program starts at the
+  // menu); none when `have_db` is false.
+  std::string db_dat = " 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n";
   bool have_db = true;
   unsigned db_mode = 0644;
   // Run the program as an unprivileged user (when the tests run as root, which may write anything).
