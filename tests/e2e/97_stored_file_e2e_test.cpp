@@ -52,23 +52,39 @@ TEST(StoredFileEndToEnd, ANameThatIsNoFileGivesTheFirstRunAndCtrlCEndsIt) {
   }
 }
 
-// A file that goes on for 4 GB (sparse) is refused by option 8 at once, as a malformed file.
-TEST(StoredFileEndToEnd, AnEndlessFileEndsOptionEightAtOnceWith106) {
-  SessionOptions options;
-  options.db_dat = kFn31prFile;
-  options.prepare = [](const std::string& directory) {
-    std::filesystem::resize_file(directory + "/DB.DAT", 4'000'000'000ULL);
+// DB.DAT made endless while the program runs: a file of 4 GB (sparse) or a link to /dev/zero. Option 8
+// ends at once, with the status of a malformed file or of one that cannot be opened for reading.
+TEST(StoredFileEndToEnd, AnEndlessFileEndsOptionEightAtOnce) {
+  const struct {
+    const char* name;
+    void (*make)(const std::string& path);
+    int status;
+  } cases[] = {
+      {"a 4 GB file", [](const std::string& path) { std::filesystem::resize_file(path, 4'000'000'000ULL); },
+       106},
+      {"a link to /dev/zero",
+       [](const std::string& path) {
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink("/dev/zero", path);
+       },
+       5},
   };
-  TmuxSession session(options);
-  session.WaitForText("Select an Option");
-  const auto pressed = steady_clock::now();
-  session.SendText("8");
-  const int status = session.WaitForExit(std::chrono::seconds(2));
-  const auto took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - pressed).count();
-  EXPECT_EQ(status, 106);
-  EXPECT_TRUE(session.ModesRestored());
-  EXPECT_TRUE(Has(session.Screen(), "Runtime error 106 at ")) << session.Screen().Text();
-  std::printf("4 GB DB.DAT: option 8 ended with %d after %lld ms\n", status, static_cast<long long>(took));
+  for (const auto& c : cases) {
+    SessionOptions options;
+    options.db_dat = kFn31prFile;
+    TmuxSession session(options);
+    session.WaitForText("Select an Option");
+    c.make(session.directory() + "/DB.DAT");
+    const auto pressed = steady_clock::now();
+    session.SendText("8");
+    const int status = session.WaitForExit(std::chrono::seconds(2));
+    const auto took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - pressed).count();
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_TRUE(session.ModesRestored()) << c.name;
+    EXPECT_TRUE(Has(session.Screen(), "Runtime error ")) << c.name << "\n" << session.Screen().Text();
+    std::printf("DB.DAT %s: option 8 ended with %d after %lld ms\n", c.name, status,
+                static_cast<long long>(took));
+  }
 }
 
 // prlimit --fsize=20: the save cannot write its 58 bytes. It ends with the disk-write error, the old
