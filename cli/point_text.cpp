@@ -141,7 +141,7 @@ std::string StoredFileMessage(int status) {
   std::string reason;
   switch (status) {
     case status::kFileNotFound:
-      reason = "there is no DB.DAT here (gridcalc creates it when it first runs)";
+      reason = "there is no DB.DAT here, or it is empty (gridcalc creates it when it first runs)";
       break;
     case status::kPathNotFound:
       reason = "DB.DAT cannot be reached";
@@ -153,7 +153,7 @@ std::string StoredFileMessage(int status) {
       reason = "DB.DAT cannot be read (access denied, or not a regular file)";
       break;
     case status::kInvalidNumericFormat:
-      reason = "a number line of DB.DAT is not a number";
+      reason = "DB.DAT is malformed (a number that cannot be read, a point off the globe, or too long)";
       break;
     default:
       reason = "DB.DAT could not be read";
@@ -164,22 +164,17 @@ std::string StoredFileMessage(int status) {
 
 bool HomeLocation::Get(CliPoint& point, std::string& error) {
   if (!loaded_) {
-    status_ = ReadStoredLocationFile("DB.DAT", value_);
+    record_ = LoadStoredLocation(kStoredLocationFile);
     loaded_ = true;
   }
-  if (status_ != 0) {
-    error = StoredFileMessage(status_);
-    return false;
-  }
-  // A file edited by hand may hold anything; a point off the globe has no distance.
-  if (!(std::fabs(value_.lat) <= 90) || !(std::fabs(value_.lon) <= 180)) {
-    error = "home: the location in DB.DAT is off the globe";
+  if (record_.status != 0) {
+    error = StoredFileMessage(record_.status);
     return false;
   }
   point.kind = CliPoint::Kind::kCoordinates;
   point.square.clear();
-  point.lat = value_.lat;
-  point.lon = value_.lon;
+  point.lat = record_.lat;
+  point.lon = record_.lon;
   return true;
 }
 

@@ -38,8 +38,7 @@ class HomeLocation {
 
  private:
   bool loaded_ = false;
-  int status_ = 0;
-  StoredLocationValue value_;
+  StoredLocationRecord record_;
 };
 
 // What a fault of DB.DAT means, by the status the screens would end with.

@@ -287,54 +287,38 @@ double ParseNumber(std::string_view text) {
 
 namespace {
 
-constexpr int kEndOfFileMark = 26;
-
-// One character, or EOF; a read failure (not the end of the file) gives the read error status.
-int GetChecked(std::FILE* file, int& status) {
-  const int ch = std::getc(file);
-  if (ch == EOF && std::ferror(file)) status = status::kDiskReadError;
-  return ch;
-}
+constexpr unsigned char kEndOfFileMark = 26;
 
 }  // namespace
 
-int SkipStoredLine(std::FILE* file) {
-  int status = 0;
-  for (;;) {
-    const int ch = GetChecked(file, status);
-    if (ch == EOF) return status;
-    if (ch == kEndOfFileMark) {
-      std::ungetc(ch, file);
-      return 0;
-    }
+void SkipLine(std::string_view bytes, std::size_t& position) {
+  while (position < bytes.size()) {
+    const auto ch = static_cast<unsigned char>(bytes[position]);
+    if (ch == kEndOfFileMark) return;
+    ++position;
+    // Files written here end lines with CR LF; an editor's lone LF ends a line just the same.
+    if (ch == '\n') return;
     if (ch == '\r') {
-      const int next = GetChecked(file, status);
-      if (next != '\n' && next != EOF) std::ungetc(next, file);
-      return status;
+      if (position < bytes.size() && bytes[position] == '\n') ++position;
+      return;
     }
   }
 }
 
-int ReadStoredNumber(std::FILE* file, double& value) {
-  int status = 0;
-  int ch = GetChecked(file, status);
-  while (ch != EOF && ch != kEndOfFileMark && ch <= ' ')
-    ch = GetChecked(file, status);
-  if (status != 0) return status;
+int ReadStoredReal(std::string_view bytes, std::size_t& position, double& value) {
+  const auto code = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  while (position < bytes.size() && code(position) != kEndOfFileMark && code(position) <= ' ')
+    ++position;
   value = 0;
-  if (ch == kEndOfFileMark) std::ungetc(ch, file);
-  if (ch != EOF && ch != kEndOfFileMark) {
-    std::string run;
-    while (ch != EOF && ch > ' ' && run.size() < 64) {
-      run.push_back(static_cast<char>(ch));
-      ch = GetChecked(file, status);
-    }
-    if (status != 0) return status;
-    if (ch != EOF) std::ungetc(ch, file);
-    const ParsedNumber number = ParseNumberText(run);
+  if (position < bytes.size() && code(position) != kEndOfFileMark) {
+    const std::size_t start = position;
+    while (position < bytes.size() && code(position) > ' ' && position - start < 64)
+      ++position;
+    const ParsedNumber number = ParseNumberText(bytes.substr(start, position - start));
     // A number a double cannot hold is as unreadable as one that is not a number at all.
     if (!number.valid() || std::fabs(number.value) > DBL_MAX) return status::kInvalidNumericFormat;
     value = static_cast<double>(number.value);
   }
-  return SkipStoredLine(file);
+  SkipLine(bytes, position);
+  return 0;
 }

@@ -37,8 +37,37 @@ bool g_alternate_screen = false;
 // two packets of an SSH session, short enough that a lone Esc feels immediate.
 constexpr int kEscapeWaitMs = 25;
 
+// Whether another process group (the shell, after Ctrl-Z or kill %1) has the terminal. Changing its
+// modes or flushing its input from here would stop the program again with SIGTTOU.
+bool InBackground() {
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group > 0 && group != getpgrp();
+}
+
+// Every signal whose default would end the program with the terminal left raw; each ends it as
+// Ctrl-Break does. The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) keep
+// their defaults: a handler could not return from them, nor safely give the terminal back.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE,   SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT, SIGPWR,  SIGXCPU};
+
+bool IsEndingSignal(int signal_number) {
+  for (int ending : kEndingSignals)
+    if (ending == signal_number) return true;
+  return signal_number >= SIGRTMIN && signal_number <= SIGRTMAX;
+}
+
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
+  // Started with & (or sent on with bg) and then killed: the terminal belongs to the shell and the
+  // program has nothing of it to restore. Ending here, at once, keeps it from being stopped again
+  // (Stopped (tty output)) by whatever touch of the terminal it was in the middle of.
+  if (IsEndingSignal(signal_number) && InBackground()) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGTTOU, &ignore, nullptr);
+    [[maybe_unused]] const auto ignored = write(STDOUT_FILENO, "^C\r\n", 4);
+    _exit(255);
+  }
   // A resume counts as a resize: while the program was stopped the shell had the terminal, and a
   // resize in that time signalled the shell, not us.
   if (signal_number == SIGWINCH || signal_number == SIGCONT) {
@@ -61,8 +90,18 @@ void InstallSignalHandlers() {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a signal must interrupt the wait for a key
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT})
+  for (int signal_number : kEndingSignals)
     sigaction(signal_number, &action, nullptr);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+    sigaction(signal_number, &action, nullptr);
+  for (int signal_number : {SIGWINCH, SIGCONT})
+    sigaction(signal_number, &action, nullptr);
+  // Past a file-size limit a write then fails with EFBIG and the save ends as on a full disk, with
+  // the old file intact, instead of the process dying with the terminal raw.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
   // Ctrl-Z is ours too: the stop must come from the wait for a key, where the program can give the
   // terminal back and, once continued, see whether it was continued only to be killed (kill %1).
   // A shell without job control that ignores it keeps it ignored.
@@ -70,13 +109,6 @@ void InstallSignalHandlers() {
   if (sigaction(SIGTSTP, nullptr, &suspend) == 0 && suspend.sa_handler == SIG_DFL) {
     sigaction(SIGTSTP, &action, nullptr);
   }
-}
-
-// Whether another process group (the shell, after Ctrl-Z or kill %1) has the terminal. Changing its
-// modes or flushing its input from here would stop the program again with SIGTTOU.
-bool InBackground() {
-  const pid_t group = tcgetpgrp(STDIN_FILENO);
-  return group > 0 && group != getpgrp();
 }
 
 void DrainWakePipe() {
@@ -94,6 +126,15 @@ bool IsUtf8Locale() {
 bool HasCapability(const char* name) {
   const char* value = tigetstr(const_cast<char*>(name));
   return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != '\0';
+}
+
+// Ctrl-S and Ctrl-Q are keys here, not the terminal's XOFF and XON: with flow control on, a stray
+// Ctrl-S froze the screen until Ctrl-Q. ncurses is told, so it restores these modes on a resume.
+void AllowFlowControlKeys() {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  if (tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) == 0) def_prog_mode();
 }
 
 }  // namespace
@@ -149,6 +190,7 @@ bool TerminalConsole::Start(std::string& error) {
   noecho();
   nonl();  // Enter arrives as 13
   intrflush(stdscr, FALSE);
+  AllowFlowControlKeys();
   typeahead(-1);  // never delay drawing because keys are waiting: the echo must show at once
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
@@ -206,6 +248,11 @@ void TerminalConsole::Suspend() {
   g_resized = 1;  // the next screen is drawn whole, at the terminal's size of now
 }
 
+void TerminalConsole::Bell(const Screen& screen) {
+  if (!too_small_) Render(screen);  // a too-small terminal keeps its notice
+  beep();  // its own BEL, written and flushed at once: what came before is already out
+}
+
 void TerminalConsole::HandleResize() {
   g_resized = 0;
   winsize size{};
@@ -257,10 +304,6 @@ void TerminalConsole::Render(const Screen& screen) {
     }
   }
   wmove(stdscr, screen.row() - 1, screen.column() - 1);
-  if (screen.bells() != last_bells_) {
-    if (screen.bells() > last_bells_) beep();
-    last_bells_ = screen.bells();
-  }
   wnoutrefresh(stdscr);
   doupdate();
   shown_ = screen;
@@ -309,10 +352,13 @@ bool TerminalConsole::WaitKey(const Screen& screen, KeyPress& key) {
       }
       input_.erase(0, decoded.consumed);
       // Keys typed while the screen cannot be shown are dropped: the user cannot see what they do.
-      if (decoded.status == DecodedKey::Status::kKey && !too_small_) {
+      if (too_small_) continue;
+      if (decoded.status == DecodedKey::Status::kKey) {
         key = decoded.key;
         return true;
       }
+      // A byte that is no character reaches no reader: the menu cannot take it for a choice.
+      if (decoded.status == DecodedKey::Status::kRefused) Bell(screen);
       continue;
     }
     Render(screen);

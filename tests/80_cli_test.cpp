@@ -367,7 +367,7 @@ class CliHome : public ScreenTest {};
 
 TEST_F(CliHome, TheStoredLocationWithTheScreensErrorsAsMessages) {
   EXPECT_EQ(RunCliWith({"distance", "home", "IO91"}).status, 1);
-  EXPECT_NE(RunCliWith({"distance", "home", "IO91"}).err.find("there is no DB.DAT here (gridcalc creates it"),
+  EXPECT_NE(RunCliWith({"distance", "home", "IO91"}).err.find("there is no DB.DAT here, or it is empty"),
             std::string::npos);
   EXPECT_FALSE(StoredFileExists());
 
@@ -382,12 +382,14 @@ TEST_F(CliHome, TheStoredLocationWithTheScreensErrorsAsMessages) {
   EXPECT_EQ(ReadStoredFile(), stored);
 
   WriteStoredFile("North\r\n 1\r\nFN31PR\r\n");
-  EXPECT_NE(RunCliWith({"square", "home"}).err.find("a number line of DB.DAT is not a number (error 106)"),
+  EXPECT_NE(RunCliWith({"square", "home"})
+                .err.find("DB.DAT is malformed (a number that cannot be read, a point off the globe, or too "
+                          "long) (error 106)"),
             std::string::npos);
   WriteStoredFile(" 1e999\r\n 1\r\nFN31PR\r\n");
   EXPECT_EQ(RunCliWith({"square", "home"}).status, 1);
   WriteStoredFile(" 95\r\n 1\r\nFN31PR\r\n");  // edited by hand: off the globe
-  EXPECT_NE(RunCliWith({"square", "home"}).err.find("off the globe"), std::string::npos);
+  EXPECT_NE(RunCliWith({"square", "home"}).err.find("error 106"), std::string::npos);
 
   // A FIFO in its place would block a plain open; it is refused at once.
   std::remove("DB.DAT");
