@@ -243,7 +243,7 @@ std::string DistanceLine(const OutputStyle& style, const DistanceResult& result,
   if (result.pair.refusal != PairRefusal::kNone)
     return ErrorLine(style, line, RefusalMessage(result.pair.refusal));
   const DistanceTexts shortest = TextsOf(result.pair.value);
-  const DistanceTexts longest = TextsOf(result.long_path);
+  const DistanceTexts longest = result.has_long_path ? TextsOf(result.long_path) : DistanceTexts{};
   switch (style.format) {
     case OutputFormat::kText: {
       std::string text;

@@ -52,14 +52,26 @@ constexpr auto kExactPowersOfTen = [] {
 // power of ten of the first digit, in exact integer arithmetic: the value is m * 2^q with a 64-bit m,
 // so m * 10^k * 2^q for k = 17 - P up to 20 needs at most 111 bits. It gives the same digits as the
 // correctly rounded printf below, many times faster, which a whole log of distances notices.
-bool FastDigits(long double magnitude, std::uint64_t& digits, int& power) {
-  // The x87 format keeps the 64-bit significand with its leading bit and a biased exponent, so the
-  // value is read off its bytes: magnitude = m * 2^q exactly.
+// Inlined: a ten-byte long double passed through the stack costs a store-forwarding stall per call.
+[[gnu::always_inline]] inline bool FastDigits(long double magnitude, std::uint64_t& digits, int& power) {
+  // magnitude = m * 2^q exactly, with m's top bit set. Most values here are doubles, whose bits are
+  // read off without the stall of taking a ten-byte x87 value apart; the others are read off the x87
+  // bytes, the 64-bit significand with its leading bit and a biased exponent.
   std::uint64_t m = 0;
-  std::uint16_t biased = 0;
-  std::memcpy(&m, &magnitude, sizeof m);
-  std::memcpy(&biased, reinterpret_cast<const unsigned char*>(&magnitude) + sizeof m, sizeof biased);
-  const int binary_exponent = (biased & 0x7FFF) - 16382;  // magnitude in [2^(e-1), 2^e)
+  int binary_exponent = 0;  // magnitude in [2^(e-1), 2^e)
+  if (const double narrow = static_cast<double>(magnitude); static_cast<long double>(narrow) == magnitude) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &narrow, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52) & 0x7FF;
+    if (biased == 0) return false;  // subnormal, far below the range
+    m = ((bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) << 11;
+    binary_exponent = biased - 1022;
+  } else {
+    std::uint16_t biased = 0;
+    std::memcpy(&m, &magnitude, sizeof m);
+    std::memcpy(&biased, reinterpret_cast<const unsigned char*>(&magnitude) + sizeof m, sizeof biased);
+    binary_exponent = (biased & 0x7FFF) - 16382;
+  }
   // From 2^-9 (just under 1e-3 and above) to 2^56 (below 1e17); the rest takes the slow way.
   if (binary_exponent < -9 || binary_exponent > 56 || (m >> 63) == 0) return false;
   const int q = binary_exponent - 64;
