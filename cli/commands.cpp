@@ -171,15 +171,21 @@ bool ReadPoints(const std::vector<std::string_view>& tokens, std::size_t wanted,
   return true;
 }
 
-int RunSquare(const Settings& settings, Output& out, std::FILE* err) {
+// The points of the command's arguments; false (with the message written and the status set) when
+// they are not `wanted` good points.
+bool ArgumentPoints(const Settings& settings, std::size_t wanted, std::vector<CliPoint>& points,
+                    std::FILE* err, int& status) {
   HomeLocation home;
-  std::vector<CliPoint> points;
   std::string error;
+  if (ReadPoints(Views(settings.points), wanted, home, points, error, status)) return true;
+  Complain(err, error);
+  return false;
+}
+
+int RunSquare(const Settings& settings, Output& out, std::FILE* err) {
+  std::vector<CliPoint> points;
   int status = kDone;
-  if (!ReadPoints(Views(settings.points), 1, home, points, error, status)) {
-    Complain(err, error);
-    return status;
-  }
+  if (!ArgumentPoints(settings, 1, points, err, status)) return status;
   const CliPoint& point = points.front();
   out.Write(SquareResult(StyleOf(settings), point.lat, point.lon,
                          SquareOfPoint(point.lat, point.lon, settings.chars)));
@@ -198,14 +204,9 @@ int RunCentre(const Settings& settings, Output& out, std::FILE* err) {
 }
 
 int RunDistance(const Settings& settings, Output& out, std::FILE* err) {
-  HomeLocation home;
   std::vector<CliPoint> points;
-  std::string error;
   int status = kDone;
-  if (!ReadPoints(Views(settings.points), 2, home, points, error, status)) {
-    Complain(err, error);
-    return status;
-  }
+  if (!ArgumentPoints(settings, 2, points, err, status)) return status;
   const DistanceResult result = ComputeDistance(points[0], points[1], {settings.exact, settings.long_path});
   if (result.pair.refusal != PairRefusal::kNone) {
     Complain(err, RefusalMessage(result.pair.refusal));

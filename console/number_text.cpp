@@ -17,36 +17,22 @@ __extension__ typedef unsigned __int128 Wide;
 constexpr std::uint64_t kTenTo17 = 100000000000000000ull;
 constexpr std::uint64_t kTenTo18 = 1000000000000000000ull;
 
-constexpr auto kPowersOfFive = [] {
-  std::array<std::uint64_t, 21> powers{};
-  std::uint64_t power = 1;
-  for (std::uint64_t& p : powers) {
+// base^0 to base^(N-1), each exact in T for the tables below.
+template <typename T, std::size_t N>
+constexpr std::array<T, N> PowersOf(T base) {
+  std::array<T, N> powers{};
+  T power = 1;
+  for (T& p : powers) {
     p = power;
-    power *= 5;
+    power *= base;
   }
   return powers;
-}();
+}
 
-constexpr auto kTenPowers = [] {
-  std::array<std::uint64_t, 19> powers{};
-  std::uint64_t power = 1;
-  for (std::uint64_t& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
+constexpr auto kPowersOfFive = PowersOf<std::uint64_t, 21>(5);
+constexpr auto kTenPowers = PowersOf<std::uint64_t, 19>(10);
 // 10^0 to 10^27, every one exact in a 64-bit significand (5^27 < 2^64).
-constexpr auto kExactPowersOfTen = [] {
-  std::array<long double, 28> powers{};
-  long double power = 1;
-  for (long double& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
+constexpr auto kExactPowersOfTen = PowersOf<long double, 28>(10);
 
 // The 18 significant digits of a magnitude in [1e-3, 1e17) as one integer in [10^17, 10^18), and the
 // power of ten of the first digit, in exact integer arithmetic: the value is m * 2^q with a 64-bit m,

@@ -90,6 +90,41 @@ TEST(DecimalDigitsOf, IsTheCorrectlyRoundedEighteenDigitString) {
   expect_printf(1e16L + 0.75L);
 }
 
+// Fixed point as the rules build it from the digit string (round to decimals + P + 1 digits, halves
+// up, then the integer part and the decimals), against FixedText over random values and decimals.
+TEST(WriteFixed, IsTheRoundedDigitStringForEveryMagnitudeAndDecimals) {
+  const auto reference = [](long double value, int decimals) {
+    DecimalDigits number = DecimalDigitsOf(value);
+    RoundDigits(number, decimals + number.exponent + 1);
+    std::string text = number.negative ? "-" : "";
+    if (number.exponent < 0) {
+      text += '0';
+    } else {
+      for (int i = 0; i <= number.exponent; ++i)
+        text += number.DigitAt(i);
+    }
+    if (decimals > 0) text += '.';
+    for (int i = 0; i < decimals; ++i)
+      text += number.DigitAt(number.exponent + 1 + i);
+    return text;
+  };
+  std::mt19937_64 rng(20);
+  std::uniform_real_distribution<long double> exponent_of(-5, 18);
+  std::uniform_int_distribution<int> decimals_of(0, 18);
+  for (int i = 0; i < 100000; ++i) {
+    const long double value = std::pow(10.0L, exponent_of(rng)) * (i % 3 == 0 ? -1 : 1);
+    const int decimals = decimals_of(rng);
+    for (long double v : {value, static_cast<long double>(static_cast<double>(value)), value / 1.609344L})
+      ASSERT_EQ(FixedText(v, 1, decimals), reference(v, decimals))
+          << static_cast<double>(v) << " " << decimals;
+  }
+  // Halves at the last decimal kept, from exact binary values.
+  EXPECT_EQ(FixedText(0.125L, 1, 2), "0.13");
+  EXPECT_EQ(FixedText(2.5L, 1, 0), "3");
+  EXPECT_EQ(FixedText(-0.0L, 1, 2), "-0.00");
+  EXPECT_EQ(FixedText(0.0009765625L, 1, 3), "0.001");  // 2^-10, below the integer path
+}
+
 // The exact-integer path of ParseNumber against strtold on random digit strings.
 TEST(ParseNumber, ShortDecimalsAreTheCorrectlyRoundedValue) {
   std::mt19937_64 rng(19);

@@ -118,6 +118,20 @@ TEST_F(CliAgreement, OptionFourAndDistanceBetweenCoordinates) {
   }
 }
 
+// Option 2 against `distance home LAT LON`: the stored coordinates as point 1.
+TEST_F(CliAgreement, OptionTwoAndDistanceFromHome) {
+  WriteStoredFile(" 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n");
+  std::mt19937_64 rng(1302);
+  std::vector<Typed> points = {{"41.714", "72.727", "-72.727"}, {"-41.714", "-107.273", "107.273"}};
+  for (int i = 0; i < 30; ++i)
+    points.push_back(RandomPoint(rng));
+  for (const Typed& p : points) {
+    ASSERT_TRUE(RunOption('2', DistanceFromYourLatLon, p.lat + "\r" + p.lon_west + "\rq"));
+    const std::string screen = ReportedDistance(After(6, "QTH #1 = ", "\x01"), After(7, "QTH #2 = ", "\x01"));
+    EXPECT_EQ(Cli({"distance", "home", p.lat, p.lon_east}), screen) << p.lat << " " << p.lon_west;
+  }
+}
+
 // Option 3 against `distance GRID GRID`.
 TEST_F(CliAgreement, OptionThreeAndDistanceBetweenSquares) {
   std::mt19937_64 rng(1303);
