@@ -91,6 +91,7 @@ class LineReader {
       if (position_ == size_) {
         size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
         position_ = 0;
+        if (size_ == 0 && std::ferror(file_)) error_ = errno;
         if (size_ == 0) return any;
       }
       any = true;
@@ -112,13 +113,15 @@ class LineReader {
     }
     return true;
   }
-  bool failed() const { return std::ferror(file_) != 0; }
+  // The error number of a failed read (a directory, a device gone), or 0.
+  int error() const { return error_; }
 
  private:
   std::FILE* file_;
   char buffer_[1 << 16];
   std::size_t position_ = 0;
   std::size_t size_ = 0;
+  int error_ = 0;
 };
 
 struct Settings {
@@ -275,10 +278,11 @@ int RunBatch(const Settings& settings, std::FILE* in, Output& out, std::FILE* er
     any_bad = true;
     std::fprintf(err, "gridcalc-cli: line %zu: %s\n", number, error.c_str());
   }
-  const bool read_failed = reader.failed();
+  const int read_error = reader.error();
   if (own_file) std::fclose(file);
-  if (read_failed) {
-    Complain(err, (own_file ? settings.file : std::string("standard input")) + ": read error");
+  if (read_error != 0) {
+    Complain(err,
+             (own_file ? settings.file : std::string("standard input")) + ": " + std::strerror(read_error));
     return kBadData;
   }
   return any_bad ? kBadData : kDone;

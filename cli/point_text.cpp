@@ -18,7 +18,8 @@ constexpr std::string_view kDoublePrime = "\xE2\x80\xB3";  // ″
 constexpr std::string_view kNotACoordinate = " is not a latitude or longitude";
 
 std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  std::string quoted(1, '"');  // appended, not added to a literal: GCC 12 warns about that falsely
+  return quoted.append(text).append(1, '"');
 }
 
 bool IsHemisphereLetter(char ch) {

@@ -269,7 +269,8 @@ std::string DistanceLine(const OutputStyle& style, const DistanceResult& result,
                                  FieldCoordinate(style, result.to.lon, false, kFieldDecimals), shortest.km,
                                  shortest.miles, shortest.bearing12, shortest.bearing21, result.method});
       if (result.has_long_path)
-        text += "\t" + Joined({longest.km, longest.miles, longest.bearing12, longest.bearing21});
+        text.append(1, '\t').append(
+            Joined({longest.km, longest.miles, longest.bearing12, longest.bearing21}));
       return text + "\n";
     }
     case OutputFormat::kJson: {

@@ -307,6 +307,9 @@ TEST(CliBatch, EveryLineGetsOneResultInOrderAndBadLinesSayWhy) {
             "error: unexpected \"IO92\" after the points\n");
   EXPECT_EQ(RunCliWith({"batch", "--from", "91 0"}).status, 1);
   EXPECT_EQ(RunCliWith({"batch", "/nonexistent/pairs.txt"}).status, 1);
+  const CliRun directory = RunCliWith({"batch", "/"});
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_EQ(directory.err, "gridcalc-cli: /: Is a directory\n");
   EXPECT_EQ(RunCliWith({"batch"}, "").out, "");  // no lines, no results
 }
 
