@@ -11,6 +11,11 @@
 
 namespace {
 
+std::string PairText(double lat1, double lon1, double lat2, double lon2) {
+  return std::to_string(lat1) + ", " + std::to_string(lon1) + " to " + std::to_string(lat2) + ", " +
+         std::to_string(lon2);
+}
+
 // The raw strings start with a line break, which is not part of the screen.
 std::string Screen(std::string_view drawn) {
   return std::string(drawn.substr(1));
@@ -263,8 +268,7 @@ TEST_F(DistanceReport, RefusedPairsShowTheirMessageAndReturnOnAnyKey) {
       {-90, 0, -90, 45, kZeroDistance}, {41.5, 73, 41.5, 73, kZeroDistance},  // one square entered twice
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.lat1) + ", " + std::to_string(c.lon1) + " to " + std::to_string(c.lat2) +
-                 ", " + std::to_string(c.lon2));
+    SCOPED_TRACE(PairText(c.lat1, c.lon1, c.lat2, c.lon2));
     ResetConsole();
     ResetCalcState();
     CalcState.Choice = '4';
@@ -295,8 +299,7 @@ TEST_F(DistanceReport, PointsTooCloseForAnyBearingGetTheZeroDistanceScreen) {
       {10, 20, 10, 20 + 1e-9},  // 0.1 mm apart
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.lat1) + ", " + std::to_string(c.lon1) + " to " + std::to_string(c.lat2) +
-                 ", " + std::to_string(c.lon2));
+    SCOPED_TRACE(PairText(c.lat1, c.lon1, c.lat2, c.lon2));
     for (const std::uint8_t choice : {'2', '3'}) {
       ResetConsole();
       ResetCalcState();
@@ -329,8 +332,7 @@ TEST_F(DistanceReport, NearlyAntipodalPairsAreReportedByTheExactGeodesic) {
       {10, 20, -10, -159.9999999, "20003.931 km (12429.867 miles)", "0.00", "360.00"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.lat1) + ", " + std::to_string(c.lon1) + " to " + std::to_string(c.lat2) +
-                 ", " + std::to_string(c.lon2));
+    SCOPED_TRACE(PairText(c.lat1, c.lon1, c.lat2, c.lon2));
     ResetConsole();
     ResetCalcState();
     CalcState.Choice = '4';
