@@ -175,8 +175,8 @@ bool ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon2, 
     degenerate_as_coincident = L < 0.5;
     return false;
   }
-  // The second guard is kept behind the first: 48.999556925675904, -136.29394688920007 to
-  // -48.99956659640166, 43.706056990001414 came out 1.351 km long instead of half the globe.
+  // The range test stays behind the switch as a second guard: 48.999556925675904, -136.29394688920007
+  // to -48.99956659640166, 43.706056990001414 came out 1.351 km long instead of half the globe.
   if (steps.T > kLargestTrustedT ||
       (steps.L >= 0.5 && (distance_km < 0 || distance_km > kLongestGeodesicKm))) {
     degenerate_as_coincident = false;
