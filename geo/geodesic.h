@@ -62,8 +62,8 @@ struct DistanceBearingAnswer {
 // positive and East negative (the opposite of GeographicLib's East-positive convention), any value.
 // The result: `distance_km` in kilometres along the geodesic, in [0, 20003.931458623] (half a
 // meridian); `bearing12` the initial bearing at point 1 toward point 2, `bearing21` the one at point 2
-// back toward point 1, degrees clockwise from true north, in [0, 360] (the formula gives a due-north
-// bearing as 360; the exact geodesic as 0).
+// back toward point 1, degrees clockwise from true north, in [0, 360] (a due-north bearing may come
+// out of the formula as 360, as on one meridian; out of the exact geodesic always as 0).
 //
 // Refusals: the three exact tests of RefusalOf, unchanged; and kTooClose for points under about
 // 0.1 m apart, where cos d rounds to 1 and the bearings mean nothing (10, 20 to 10, 20 + 1e-9), or the
