@@ -193,6 +193,8 @@ namespace {
 
 // GeographicLib's azimuths run from -180 to 180 degrees; the report's bearings from 0 up to 360.
 double BearingOf(double azimuth) {
+  // Due north over a pole comes as -0 as often as 0 (0, 0 to 0.5, 180); the report shows no "-0.00".
+  if (azimuth == 0) return 0;
   const double bearing = azimuth < 0 ? azimuth + 360 : azimuth;
   return bearing >= 360 ? bearing - 360 : bearing;
 }
