@@ -57,6 +57,9 @@ Method Compare(double lat1, double lon1, double lat2, double lon2, Worst& worst,
       << std::setprecision(17) << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
   EXPECT_LE(bearing_error, bounds.bearing_deg)
       << std::setprecision(17) << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
+  // A due-north bearing is 0 or 360, never -0 (which the report would show as -0.00).
+  EXPECT_FALSE(std::signbit(r.bearing12) || std::signbit(r.bearing21))
+      << std::setprecision(17) << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
   worst.max_distance_m = std::max(worst.max_distance_m, distance_error);
   worst.max_bearing_deg = std::max(worst.max_bearing_deg, bearing_error);
   ++worst.pairs;
