@@ -228,7 +228,9 @@ TEST(ProgramEndToEnd, DbDatRemovedWhileRunningEndsWithFileNotFound) {
   EXPECT_TRUE(Has(session.Screen(), "Runtime error 002 at "));
 }
 
-TEST(ProgramEndToEnd, AnUnwritableDirectoryEndsWithAccessDeniedAndKeepsTheOldLocation) {
+// A directory the user may not write (a shared station directory) holding the user's own DB.DAT:
+// no new file can be made beside it, so the file is rewritten in place.
+TEST(ProgramEndToEnd, AnUnwritableDirectoryRewritesTheUsersOwnFileInPlace) {
   SessionOptions options;
   options.db_dat = kFn31prFile;
   options.as_plain_user = true;
@@ -241,10 +243,10 @@ TEST(ProgramEndToEnd, AnUnwritableDirectoryEndsWithAccessDeniedAndKeepsTheOldLoc
   Expect(session, "Enter your latitude");
   Enter(session, "10");
   Enter(session, "20");
-  EXPECT_EQ(session.WaitForExit(), 5);
-  EXPECT_TRUE(Has(session.Screen(), "Runtime error 005 at "));
+  Expect(session, "Latitude = 10.0000 N");
   chmod(session.directory().c_str(), 0755);
-  EXPECT_EQ(session.ReadFile("DB.DAT"), kFn31prFile);
+  EXPECT_EQ(session.ReadFile("DB.DAT").substr(0, 50),
+            " 1.00000000000000E+0001\r\n 2.00000000000000E+0001\r\n");
 }
 
 TEST(ProgramEndToEnd, AnUnreadableDbDatAtStartIsAFirstRunThatCannotReplaceIt) {
