@@ -211,8 +211,8 @@ int RunDistance(const Settings& settings, Output& out, std::FILE* err) {
   int status = kDone;
   if (!ArgumentPoints(settings, 2, points, err, status)) return status;
   const DistanceResult result = ComputeDistance(points[0], points[1], {settings.exact, settings.long_path});
-  if (result.pair.refusal != PairRefusal::kNone) {
-    Complain(err, RefusalMessage(result.pair.refusal));
+  if (result.answer.refusal != Refusal::kNone) {
+    Complain(err, RefusalMessage(result));
     return kBadData;
   }
   out.Write(DistanceLine(StyleOf(settings), result, 0));
@@ -270,8 +270,8 @@ int RunBatch(const Settings& settings, std::FILE* in, Output& out, std::FILE* er
     if (good) {
       const DistanceResult result = ComputeDistance(points[0], points[1], options);
       out.Write(DistanceLine(style, result, number));
-      if (result.pair.refusal == PairRefusal::kNone) continue;
-      error = RefusalMessage(result.pair.refusal);
+      if (result.answer.refusal == Refusal::kNone) continue;
+      error = RefusalMessage(result);
     } else {
       out.Write(ErrorLine(style, number, error));
     }

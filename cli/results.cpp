@@ -86,10 +86,6 @@ double ReversedBearing(double bearing) {
   return reversed;
 }
 
-const GeographicLib::Geodesic& Wgs84() {
-  return GeographicLib::Geodesic::WGS84();
-}
-
 }  // namespace
 
 std::string SquareDisplayForm(std::string_view square) {
@@ -180,36 +176,31 @@ DistanceResult ComputeDistance(const CliPoint& from, const CliPoint& to, const D
     if (point->kind == CliPoint::Kind::kCoordinates && point->lon == -180) point->lon = 180;
   const double lat1 = result.from.lat, lon1 = result.from.lon, lat2 = result.to.lat, lon2 = result.to.lon;
 
-  if (options.exact) {
-    result.method = "exact";
-    if (RefusalOf(lat1, lon1, lat2, lon2) != Refusal::kNone) {
-      result.pair.refusal =
-          IsCoincidentPair(lat1, lon1, lat2, lon2) ? PairRefusal::kZeroDistance : PairRefusal::kAntipodal;
-    } else {
-      double metres = 0, azi1 = 0, azi2 = 0;
-      Wgs84().Inverse(lat1, -lon1, lat2, -lon2, metres, azi1, azi2);
-      result.pair.value.distance_km = metres / 1000;
-      result.pair.value.bearing12 = azi1 < 0 ? azi1 + 360 : azi1;
-      // azi2 is the heading on arrival; the bearing from point 2 back is its reverse.
-      result.pair.value.bearing21 = ReversedBearing(azi2 < 0 ? azi2 + 360 : azi2);
-    }
-  } else {
-    result.pair = DistanceOfPair(lat1, lon1, lat2, lon2);
+  result.answer = FindDistanceBearing(lat1, lon1, lat2, lon2);
+  // Asked for the exact geodesic, every pair the formula would answer takes it; the refusals stay.
+  if (options.exact && result.answer.refusal == Refusal::kNone) {
+    result.answer.method = Method::kExactGeodesic;
+    result.answer.result = ExactDistanceBearing(lat1, lon1, lat2, lon2);
   }
-  if (options.long_path && result.pair.refusal == PairRefusal::kNone) {
+  result.zero_distance = RefusedAsZeroDistance(result.answer.refusal, lat1, lon1, lat2, lon2);
+  if (options.long_path && result.answer.refusal == Refusal::kNone) {
     result.has_long_path = true;
     result.long_path.distance_km =
         static_cast<double>(static_cast<long double>(GreatEllipseCircumferenceKm(lat1, lon1, lat2, lon2)) -
-                            result.pair.value.distance_km);
-    result.long_path.bearing12 = ReversedBearing(result.pair.value.bearing12);
-    result.long_path.bearing21 = ReversedBearing(result.pair.value.bearing21);
+                            result.answer.result.distance_km);
+    result.long_path.bearing12 = ReversedBearing(result.answer.result.bearing12);
+    result.long_path.bearing21 = ReversedBearing(result.answer.result.bearing21);
   }
   return result;
 }
 
-std::string RefusalMessage(PairRefusal refusal) {
-  return refusal == PairRefusal::kZeroDistance ? "the distance is zero: no bearings"
-                                               : "antipodal points: no single distance and bearings";
+const char* MethodName(const DistanceResult& result) {
+  return result.answer.method == Method::kExactGeodesic ? "exact" : "formula";
+}
+
+std::string RefusalMessage(const DistanceResult& result) {
+  return result.zero_distance ? "the distance is zero: no bearings"
+                              : "antipodal points: no single distance and bearings";
 }
 
 namespace {
@@ -240,9 +231,8 @@ nlohmann::ordered_json JsonPoint(const OutputStyle& style, const CliPoint& point
 }  // namespace
 
 std::string DistanceLine(const OutputStyle& style, const DistanceResult& result, std::size_t line) {
-  if (result.pair.refusal != PairRefusal::kNone)
-    return ErrorLine(style, line, RefusalMessage(result.pair.refusal));
-  const DistanceTexts shortest = TextsOf(result.pair.value);
+  if (result.answer.refusal != Refusal::kNone) return ErrorLine(style, line, RefusalMessage(result));
+  const DistanceTexts shortest = TextsOf(result.answer.result);
   const DistanceTexts longest = result.has_long_path ? TextsOf(result.long_path) : DistanceTexts{};
   switch (style.format) {
     case OutputFormat::kText: {
@@ -259,7 +249,7 @@ std::string DistanceLine(const OutputStyle& style, const DistanceResult& result,
         text.append(" miles), bearings ").append(longest.bearing12).append(" and ").append(longest.bearing21);
         text.append(" degrees");
       }
-      if (std::string_view(result.method) != "formula") text.append(" (exact geodesic)");
+      if (result.answer.method == Method::kExactGeodesic) text.append(" (exact geodesic)");
       return text.append("\n");
     }
     case OutputFormat::kTsv: {
@@ -267,7 +257,7 @@ std::string DistanceLine(const OutputStyle& style, const DistanceResult& result,
                                  FieldCoordinate(style, result.from.lon, false, kFieldDecimals),
                                  FieldCoordinate(style, result.to.lat, true, kFieldDecimals),
                                  FieldCoordinate(style, result.to.lon, false, kFieldDecimals), shortest.km,
-                                 shortest.miles, shortest.bearing12, shortest.bearing21, result.method});
+                                 shortest.miles, shortest.bearing12, shortest.bearing21, MethodName(result)});
       if (result.has_long_path)
         text.append(1, '\t').append(
             Joined({longest.km, longest.miles, longest.bearing12, longest.bearing21}));
@@ -282,7 +272,7 @@ std::string DistanceLine(const OutputStyle& style, const DistanceResult& result,
       object["miles"] = Number(shortest.miles);
       object["bearing"] = Number(shortest.bearing12);
       object["back_bearing"] = Number(shortest.bearing21);
-      object["method"] = result.method;
+      object["method"] = MethodName(result);
       if (result.has_long_path)
         object["long_path"] = {{"km", Number(longest.km)},
                                {"miles", Number(longest.miles)},

@@ -37,21 +37,24 @@ struct DistanceOptions {
 
 struct DistanceResult {
   CliPoint from, to;
-  PairDistance pair;
-  const char* method = "formula";  // "formula", or "exact" for GeographicLib's geodesic
+  DistanceBearingAnswer answer;  // the refusal, or the result and the method that gave it
+  bool zero_distance = false;    // for a refusal: a zero distance rather than antipodal points
   bool has_long_path = false;
   DistanceBearing long_path;
 };
 
-// The refusal tests and the distance as the report computes them (coordinates at -180 West taken as
-// 180, as the screens do), the exact geodesic when asked, and the long path when asked.
+// The distance as the report computes it (coordinates at -180 West taken as 180, as the screens do):
+// the refusals, the formula, and the exact geodesic near the antipode; the exact geodesic for every
+// pair when asked; and the long path when asked.
 //
 // The long path goes the other way round: its bearings are the short path's reversed, its length the
 // circumference of the great ellipse through both points less the short distance.
 DistanceResult ComputeDistance(const CliPoint& from, const CliPoint& to, const DistanceOptions& options);
 
 // The message for a refused pair.
-std::string RefusalMessage(PairRefusal refusal);
+std::string RefusalMessage(const DistanceResult& result);
+// "formula", or "exact" for GeographicLib's geodesic (asked for, or near the antipode).
+const char* MethodName(const DistanceResult& result);
 
 // One line for a distance. `line` is the batch input line (0 outside a batch), which JSON carries.
 std::string DistanceLine(const OutputStyle& style, const DistanceResult& result, std::size_t line);

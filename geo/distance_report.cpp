@@ -113,10 +113,14 @@ void ShowReport(const DistanceBearing& result) {
 }  // namespace
 
 void ShowDistanceBearing() {
-  const PairDistance pair = DistanceOfPair(CalcState.Lat1, CalcState.Lon1, CalcState.Lat2, CalcState.Lon2);
-  if (pair.refusal != PairRefusal::kNone) {
-    ShowRefusal(pair.refusal == PairRefusal::kZeroDistance);
+  const double lat1 = CalcState.Lat1;
+  const double lon1 = CalcState.Lon1;
+  const double lat2 = CalcState.Lat2;
+  const double lon2 = CalcState.Lon2;
+  const DistanceBearingAnswer answer = FindDistanceBearing(lat1, lon1, lat2, lon2);
+  if (answer.refusal == Refusal::kNone) {
+    ShowReport(answer.result);
     return;
   }
-  ShowReport(pair.value);
+  ShowRefusal(RefusedAsZeroDistance(answer.refusal, lat1, lon1, lat2, lon2));
 }

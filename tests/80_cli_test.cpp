@@ -187,12 +187,21 @@ TEST(CliDistance, TheReportsDigitsAndItsRefusals) {
        "288.28 degrees\n",
        0,
        ""},
+      // Near the antipode the report switches to the exact geodesic, and so does the command line.
+      {{"distance", "0", "0", "0.01", "-179.99", "--format", "tsv"},
+       "0.000000\t0.000000\t0.010000\t-179.990000\t20002.817\t12429.174\t359.07\t0.93\texact\n",
+       0,
+       ""},
       {{"distance", "FN31", "fn31"}, "", 1, "the distance is zero"},
       {{"distance", "0", "0", "0", "180"}, "", 1, "antipodal"},
       {{"distance", "10", "-20", "-10", "160"}, "", 1, "antipodal"},
       {{"distance", "90", "10", "90", "170"}, "", 1, "the distance is zero"},  // the same pole
       {{"distance", "90", "0", "-90", "0"}, "", 1, "antipodal"},
       {{"distance", "40", "180", "40", "-180"}, "", 1, "the distance is zero"},  // both 180 West
+      {{"distance", "10", "20", "10", "20.000000001"},
+       "",
+       1,
+       "the distance is zero"},  // too close for bearings
       {{"distance", "FN31"}, "", 2, "two points are needed"},
       {{"distance", "FN31", "FN32", "FN33"}, "", 2, "unexpected \"FN33\""},
   });

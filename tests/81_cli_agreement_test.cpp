@@ -88,8 +88,11 @@ class CliAgreement : public ScreenTest {
            " degrees\n";
   }
 
+  // What the command line shows, less the note of the exact geodesic that the screens do not write.
   static std::string Cli(const std::vector<std::string>& arguments) {
-    const CliRun run = RunCliWith(arguments);
+    CliRun run = RunCliWith(arguments);
+    if (const std::size_t note = run.out.find(" (exact geodesic)"); note != std::string::npos)
+      run.out.erase(note, 17);
     if (run.status == 0) return run.out;
     if (run.err.find("antipodal") != std::string::npos) return "antipodal";
     if (run.err.find("the distance is zero") != std::string::npos) return "the distance is zero";

@@ -138,6 +138,32 @@ TEST(ProgramEndToEnd, EveryOptionFromTheMenu) {
   EXPECT_EQ(session.ReadFile("DB.DAT"), kFn31prFile);
 }
 
+// Typed as a user would, a pair just short of the antipodes reaches the report with the exact
+// geodesic's numbers; the formula had it 342 km short with its bearings turned round.
+TEST(ProgramEndToEnd, ANearlyAntipodalPairTypedInOption4IsReportedByTheExactGeodesic) {
+  SessionOptions options;
+  options.db_dat = kFn31prFile;
+  TmuxSession session(options);
+  Expect(session, "Select an Option");
+  session.SendText("4");
+  Expect(session, "Enter QTH #1 latitude");
+  Enter(session, "0");
+  Enter(session, "0");
+  Expect(session, "Enter QTH #2 latitude");
+  Enter(session, "0.01");
+  Enter(session, "179.99");
+  const Capture report = Expect(session, "Distance =");
+  EXPECT_EQ(report.Row(6), "                    QTH #1 = 0.0000  , 0.0000");
+  EXPECT_EQ(report.Row(7), "                    QTH #2 = 0.0100 N, 179.9900 W");
+  EXPECT_EQ(report.Row(9), "               Distance = 20002.817 km (12429.174 miles)");
+  EXPECT_EQ(report.Row(10), "            Bearing from QTH #1 to QTH #2 = 359.07 degrees");
+  EXPECT_EQ(report.Row(11), "            Bearing from QTH #2 to QTH #1 = 0.93 degrees");
+  session.SendText("k");
+  Expect(session, "Select an Option");
+  session.SendText("x");
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
 TEST(ProgramEndToEnd, EscAbandonsAnEntryAndReturnsToTheMenu) {
   SessionOptions options;
   options.db_dat = kFn31prFile;
