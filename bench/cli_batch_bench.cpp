@@ -1,8 +1,8 @@
 // gridcalc-cli batch over a file of random pairs, beside GeodSolve -i over the same pairs in the same
-// run: pairs per second of each (target: at least 10 times GeodSolve's, one process), and the peak
-// resident memory of the batch (target: under 8 MiB whatever the input size, shown at a tenth of the
-// pairs and at all of them). Then the same number of random grid-square pairs, which GeodSolve cannot
-// read. The number of pairs is the first argument (1000000 by default); CI passes a small one.
+// run (the best of three runs of each): pairs per second of each (target: at least 10 times GeodSolve's, one
+// process), and the peak resident memory of the batch (target: under 8 MiB whatever the input size, shown at
+// a tenth of the pairs and at all of them). Then the same number of random grid-square pairs, which GeodSolve
+// cannot read. The number of pairs is the first argument (1000000 by default); CI passes a small one.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,10 +85,17 @@ int main(int argc, char** argv) {
   WritePairs(tenth, pairs / 10, 13);
   WriteSquarePairs(squares, pairs, 14);
 
-  const Run cli = Measure(GRIDCALC_CLI_BINARY, "batch", "-", all);
-  const Run cli_tenth = Measure(GRIDCALC_CLI_BINARY, "batch", "-", tenth);
-  const Run geod = Measure(GEODSOLVE_PROGRAM, "-i", nullptr, all);
-  const Run grid = Measure(GRIDCALC_CLI_BINARY, "batch", "-", squares);
+  // The best of three runs of each, taken in turn, so that a busy machine slows both alike.
+  const auto best = [](const Run& a, const Run& b) { return b.seconds < a.seconds ? b : a; };
+  Run cli, cli_tenth, geod, grid;
+  for (int round = 0; round < 3; ++round) {
+    const Run c = Measure(GRIDCALC_CLI_BINARY, "batch", "-", all);
+    const Run g = Measure(GEODSOLVE_PROGRAM, "-i", nullptr, all);
+    cli = round == 0 ? c : best(cli, c);
+    geod = round == 0 ? g : best(geod, g);
+  }
+  cli_tenth = Measure(GRIDCALC_CLI_BINARY, "batch", "-", tenth);
+  grid = Measure(GRIDCALC_CLI_BINARY, "batch", "-", squares);
 
   const double cli_rate = per_second(cli);
   const double geod_rate = per_second(geod);

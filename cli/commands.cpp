@@ -35,6 +35,11 @@ class Output {
   explicit Output(std::FILE* file) : file_(file) {}
   void Write(std::string_view text) {
     buffer_.append(text);
+    FlushWhenFull();
+  }
+  // The buffer itself, for results written straight into it; FlushWhenFull after each.
+  std::string& buffer() { return buffer_; }
+  void FlushWhenFull() {
     if (buffer_.size() >= 1 << 16) Flush();
   }
   // False when any write failed (a full disk, a closed pipe).
@@ -215,7 +220,7 @@ int RunDistance(const Settings& settings, Output& out, std::FILE* err) {
     Complain(err, RefusalMessage(result));
     return kBadData;
   }
-  out.Write(DistanceLine(StyleOf(settings), result, 0));
+  AppendDistanceLine(out.buffer(), StyleOf(settings), result, 0);
   return kDone;
 }
 
@@ -269,7 +274,8 @@ int RunBatch(const Settings& settings, std::FILE* in, Output& out, std::FILE* er
     }
     if (good) {
       const DistanceResult result = ComputeDistance(points[0], points[1], options);
-      out.Write(DistanceLine(style, result, number));
+      AppendDistanceLine(out.buffer(), style, result, number);
+      out.FlushWhenFull();
       if (result.answer.refusal == Refusal::kNone) continue;
       error = RefusalMessage(result);
     } else {

@@ -92,6 +92,23 @@ int SplitParts(std::string_view body, std::string_view parts[3]) {
 }  // namespace
 
 bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::string& error) {
+  // A plain signed decimal, the form of nearly every line of a log, goes straight to the number
+  // grammar; anything it does not take (a letter, a mark) goes the long way below.
+  bool plain = !text.empty();
+  for (char ch : text)
+    if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '+')) {
+      plain = false;
+      break;
+    }
+  if (plain) {
+    const ParsedNumber number = ParseNumberText(text);
+    const double value = static_cast<double>(number.value);
+    if (number.valid() && std::isfinite(value)) {
+      coordinate.value = value;
+      coordinate.axis = 0;
+      return true;
+    }
+  }
   const auto fail = [&](std::string_view why) {
     error = Quoted(text) + std::string(why);
     return false;

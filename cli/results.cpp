@@ -37,11 +37,20 @@ std::string DmsWithLetter(double value, bool is_lat, char letter) {
 }
 
 // A magnitude and its letter for people: "41.729167 N", or the degrees/minutes/seconds form.
+void AppendHumanCoordinate(std::string& out, const OutputStyle& style, long double value, bool is_lat,
+                           char letter, int decimals) {
+  if (style.dms) {
+    out.append(DmsWithLetter(static_cast<double>(value), is_lat, letter));
+    return;
+  }
+  AppendFixedText(out, std::fabs(value), 1, decimals);
+  if (letter != ' ') out.append(1, ' ').append(1, letter);
+}
+
 std::string HumanCoordinate(const OutputStyle& style, long double value, bool is_lat, char letter,
                             int decimals) {
-  if (style.dms) return DmsWithLetter(static_cast<double>(value), is_lat, letter);
-  std::string text = FixedText(std::fabs(value), 1, decimals);
-  if (letter != ' ') text += std::string(" ") + letter;
+  std::string text;
+  AppendHumanCoordinate(text, style, value, is_lat, letter, decimals);
   return text;
 }
 
@@ -214,11 +223,26 @@ DistanceTexts TextsOf(const DistanceBearing& value) {
           FixedText(value.bearing12, 1, 2), FixedText(value.bearing21, 1, 2)};
 }
 
-std::string HumanPoint(const OutputStyle& style, const CliPoint& point) {
-  if (point.kind == CliPoint::Kind::kSquare) return SquareDisplayForm(point.square);
-  std::string text = HumanCoordinate(style, point.lat, true, LatHemiOf(point.lat, ' '), kPointDecimals);
-  return text.append(", ").append(
-      HumanCoordinate(style, point.lon, false, LonHemiOf(point.lon, ' '), kPointDecimals));
+void AppendHumanPoint(std::string& out, const OutputStyle& style, const CliPoint& point) {
+  if (point.kind == CliPoint::Kind::kSquare) {
+    out.append(SquareDisplayForm(point.square));
+    return;
+  }
+  AppendHumanCoordinate(out, style, point.lat, true, LatHemiOf(point.lat, ' '), kPointDecimals);
+  out.append(", ");
+  AppendHumanCoordinate(out, style, point.lon, false, LonHemiOf(point.lon, ' '), kPointDecimals);
+}
+
+// "5372.683 km (3338.431 miles), bearings 52.50 and 288.10 degrees"
+void AppendHumanDistance(std::string& out, const DistanceBearing& value) {
+  AppendFixedText(out, value.distance_km, 1, 3);
+  out.append(" km (");
+  AppendFixedText(out, value.distance_km / kKmPerMile, 1, 3);
+  out.append(" miles), bearings ");
+  AppendFixedText(out, value.bearing12, 1, 2);
+  out.append(" and ");
+  AppendFixedText(out, value.bearing21, 1, 2);
+  out.append(" degrees");
 }
 
 nlohmann::ordered_json JsonPoint(const OutputStyle& style, const CliPoint& point) {
@@ -230,28 +254,15 @@ nlohmann::ordered_json JsonPoint(const OutputStyle& style, const CliPoint& point
 
 }  // namespace
 
-std::string DistanceLine(const OutputStyle& style, const DistanceResult& result, std::size_t line) {
-  if (result.answer.refusal != Refusal::kNone) return ErrorLine(style, line, RefusalMessage(result));
+namespace {
+
+// The tab-separated or JSON line of a distance.
+std::string DistanceFields(const OutputStyle& style, const DistanceResult& result, std::size_t line) {
   const DistanceTexts shortest = TextsOf(result.answer.result);
   const DistanceTexts longest = result.has_long_path ? TextsOf(result.long_path) : DistanceTexts{};
   switch (style.format) {
-    case OutputFormat::kText: {
-      std::string text;
-      text.reserve(192);
-      text.append(HumanPoint(style, result.from))
-          .append(" to ")
-          .append(HumanPoint(style, result.to))
-          .append(": ");
-      text.append(shortest.km).append(" km (").append(shortest.miles).append(" miles), bearings ");
-      text.append(shortest.bearing12).append(" and ").append(shortest.bearing21).append(" degrees");
-      if (result.has_long_path) {
-        text.append("; long path ").append(longest.km).append(" km (").append(longest.miles);
-        text.append(" miles), bearings ").append(longest.bearing12).append(" and ").append(longest.bearing21);
-        text.append(" degrees");
-      }
-      if (result.answer.method == Method::kExactGeodesic) text.append(" (exact geodesic)");
-      return text.append("\n");
-    }
+    case OutputFormat::kText:
+      break;
     case OutputFormat::kTsv: {
       std::string text = Joined({FieldCoordinate(style, result.from.lat, true, kFieldDecimals),
                                  FieldCoordinate(style, result.from.lon, false, kFieldDecimals),
@@ -282,6 +293,32 @@ std::string DistanceLine(const OutputStyle& style, const DistanceResult& result,
     }
   }
   return {};
+}
+
+}  // namespace
+
+void AppendDistanceLine(std::string& out, const OutputStyle& style, const DistanceResult& result,
+                        std::size_t line) {
+  if (result.answer.refusal != Refusal::kNone) {
+    out.append(ErrorLine(style, line, RefusalMessage(result)));
+    return;
+  }
+  if (style.format == OutputFormat::kText) {
+    // Written straight into the output: a batch writes a million of these.
+    AppendHumanPoint(out, style, result.from);
+    out.append(" to ");
+    AppendHumanPoint(out, style, result.to);
+    out.append(": ");
+    AppendHumanDistance(out, result.answer.result);
+    if (result.has_long_path) {
+      out.append("; long path ");
+      AppendHumanDistance(out, result.long_path);
+    }
+    if (result.answer.method == Method::kExactGeodesic) out.append(" (exact geodesic)");
+    out.append(1, '\n');
+    return;
+  }
+  out.append(DistanceFields(style, result, line));
 }
 
 std::string ErrorLine(const OutputStyle& style, std::size_t line, std::string_view message) {

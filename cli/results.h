@@ -56,7 +56,9 @@ std::string RefusalMessage(const DistanceResult& result);
 // "formula", or "exact" for GeographicLib's geodesic (asked for, or near the antipode).
 const char* MethodName(const DistanceResult& result);
 
-// One line for a distance. `line` is the batch input line (0 outside a batch), which JSON carries.
-std::string DistanceLine(const OutputStyle& style, const DistanceResult& result, std::size_t line);
+// One line for a distance, appended to `out`. `line` is the batch input line (0 outside a batch),
+// which JSON carries.
+void AppendDistanceLine(std::string& out, const OutputStyle& style, const DistanceResult& result,
+                        std::size_t line);
 // The result line for a batch input line that could not be answered.
 std::string ErrorLine(const OutputStyle& style, std::size_t line, std::string_view message);

@@ -39,23 +39,27 @@ constexpr auto kExactPowersOfTen = PowersOf<long double, 28>(10);
 // so m * 10^k * 2^q for k = 17 - P up to 20 needs at most 111 bits. It gives the same digits as the
 // correctly rounded printf below, many times faster, which a whole log of distances notices.
 // Inlined: a ten-byte long double passed through the stack costs a store-forwarding stall per call.
-[[gnu::always_inline]] inline bool FastDigits(long double magnitude, std::uint64_t& digits, int& power) {
-  // magnitude = m * 2^q exactly, with m's top bit set. Most values here are doubles, whose bits are
-  // read off without the stall of taking a ten-byte x87 value apart; the others are read off the x87
-  // bytes, the 64-bit significand with its leading bit and a biased exponent.
+[[gnu::always_inline]] inline bool FastDigits(long double value, std::uint64_t& digits, int& power,
+                                              bool& negative) {
+  // |value| = m * 2^q exactly, with m's top bit set; the sign from the sign bit. Most values here are
+  // doubles, whose bits are read off without the stalls of taking a ten-byte x87 value apart; the
+  // others are read off the x87 bytes, the 64-bit significand with its leading bit and a biased
+  // exponent.
   std::uint64_t m = 0;
-  int binary_exponent = 0;  // magnitude in [2^(e-1), 2^e)
-  if (const double narrow = static_cast<double>(magnitude); static_cast<long double>(narrow) == magnitude) {
+  int binary_exponent = 0;  // |value| in [2^(e-1), 2^e)
+  if (const double narrow = static_cast<double>(value); static_cast<long double>(narrow) == value) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &narrow, sizeof bits);
+    negative = (bits >> 63) != 0;
     const int biased = static_cast<int>(bits >> 52) & 0x7FF;
-    if (biased == 0) return false;  // subnormal, far below the range
+    if (biased == 0) return false;  // zero or subnormal, far below the range
     m = ((bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) << 11;
     binary_exponent = biased - 1022;
   } else {
     std::uint16_t biased = 0;
-    std::memcpy(&m, &magnitude, sizeof m);
-    std::memcpy(&biased, reinterpret_cast<const unsigned char*>(&magnitude) + sizeof m, sizeof biased);
+    std::memcpy(&m, &value, sizeof m);
+    std::memcpy(&biased, reinterpret_cast<const unsigned char*>(&value) + sizeof m, sizeof biased);
+    negative = (biased & 0x8000) != 0;
     binary_exponent = (biased & 0x7FFF) - 16382;
   }
   // From 2^-9 (just under 1e-3 and above) to 2^56 (below 1e17); the rest takes the slow way.
@@ -96,10 +100,11 @@ constexpr auto kExactPowersOfTen = PowersOf<long double, 28>(10);
 
 // FixedText through the integer digits: keeping n = decimals + P + 1 digits with halves rounded up
 // leaves an integer K, and the text is K with `decimals` of its digits after the point.
-bool FastFixedText(long double value, int decimals, std::string& text) {
+bool FastFixedText(long double value, int width, int decimals, std::string& text) {
   std::uint64_t digits = 0;
   int power = 0;
-  if (decimals < 0 || decimals > 18 || !FastDigits(std::fabs(value), digits, power)) return false;
+  bool negative = false;
+  if (decimals < 0 || decimals > 18 || !FastDigits(value, digits, power, negative)) return false;
   const int kept = decimals + power + 1;
   if (kept > 19) return false;
   std::uint64_t k = 0;
@@ -117,8 +122,9 @@ bool FastFixedText(long double value, int decimals, std::string& text) {
     if (written == decimals && decimals > 0) *--first = '.';
     *--first = static_cast<char>('0' + k % 10);
   }
-  if (std::signbit(value)) *--first = '-';
-  text.assign(first, end);
+  if (negative) *--first = '-';
+  if (end - first < width) text.append(static_cast<std::size_t>(width - (end - first)), ' ');
+  text.append(first, end);
   return true;
 }
 
@@ -129,7 +135,8 @@ DecimalDigits DecimalDigitsOf(long double value) {
   number.negative = std::signbit(value);
   if (value == 0 || !std::isfinite(value)) return number;
   std::uint64_t digits = 0;
-  if (FastDigits(std::fabs(value), digits, number.exponent)) {
+  bool negative = false;
+  if (FastDigits(value, digits, number.exponent, negative)) {
     char text[18];
     for (int i = 17; i >= 0; --i, digits /= 10)
       text[i] = static_cast<char>('0' + digits % 10);
@@ -182,12 +189,13 @@ std::string ScientificText(const DecimalDigits& number, int significant) {
 
 }  // namespace
 
+void AppendFixedText(std::string& out, long double value, int width, int decimals) {
+  if (!FastFixedText(value, width, decimals, out)) out.append(FixedText(value, width, decimals));
+}
+
 std::string FixedText(long double value, int width, int decimals) {
   std::string text;
-  if (FastFixedText(value, decimals, text)) {
-    if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
-    return text;
-  }
+  if (FastFixedText(value, width, decimals, text)) return text;
   DecimalDigits number = DecimalDigitsOf(value);
   if (number.exponent >= 36) {
     text = ScientificText(number, 18);
