@@ -34,34 +34,48 @@ constexpr auto kTenPowers = PowersOf<std::uint64_t, 19>(10);
 // 10^0 to 10^27, every one exact in a 64-bit significand (5^27 < 2^64).
 constexpr auto kExactPowersOfTen = PowersOf<long double, 28>(10);
 
+// A finite nonzero value as m * 2^(e - 64) exactly, m with its top bit set, and its sign.
+struct BinaryValue {
+  std::uint64_t m = 0;
+  int binary_exponent = 0;  // |value| in [2^(e-1), 2^e)
+  bool negative = false;
+};
+
+// A double's own bits: no x87 arithmetic at all. Zero and subnormals give m = 0.
+inline BinaryValue BitsOf(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  BinaryValue binary;
+  binary.negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>(bits >> 52) & 0x7FF;
+  if (biased == 0) return binary;
+  binary.m = ((bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) << 11;
+  binary.binary_exponent = biased - 1022;
+  return binary;
+}
+
+// A long double that is a double goes the double's way, without the stalls of taking a ten-byte x87
+// value apart; the others are read off the x87 bytes, the 64-bit significand with its leading bit and
+// a biased exponent.
+[[gnu::always_inline]] inline BinaryValue BitsOf(long double value) {
+  if (const double narrow = static_cast<double>(value); static_cast<long double>(narrow) == value)
+    return BitsOf(narrow);
+  BinaryValue binary;
+  std::uint16_t biased = 0;
+  std::memcpy(&binary.m, &value, sizeof binary.m);
+  std::memcpy(&biased, reinterpret_cast<const unsigned char*>(&value) + sizeof binary.m, sizeof biased);
+  binary.negative = (biased & 0x8000) != 0;
+  binary.binary_exponent = (biased & 0x7FFF) - 16382;
+  return binary;
+}
+
 // The 18 significant digits of a magnitude in [1e-3, 1e17) as one integer in [10^17, 10^18), and the
 // power of ten of the first digit, in exact integer arithmetic: the value is m * 2^q with a 64-bit m,
 // so m * 10^k * 2^q for k = 17 - P up to 20 needs at most 111 bits. It gives the same digits as the
 // correctly rounded printf below, many times faster, which a whole log of distances notices.
-// Inlined: a ten-byte long double passed through the stack costs a store-forwarding stall per call.
-[[gnu::always_inline]] inline bool FastDigits(long double value, std::uint64_t& digits, int& power,
-                                              bool& negative) {
-  // |value| = m * 2^q exactly, with m's top bit set; the sign from the sign bit. Most values here are
-  // doubles, whose bits are read off without the stalls of taking a ten-byte x87 value apart; the
-  // others are read off the x87 bytes, the 64-bit significand with its leading bit and a biased
-  // exponent.
-  std::uint64_t m = 0;
-  int binary_exponent = 0;  // |value| in [2^(e-1), 2^e)
-  if (const double narrow = static_cast<double>(value); static_cast<long double>(narrow) == value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &narrow, sizeof bits);
-    negative = (bits >> 63) != 0;
-    const int biased = static_cast<int>(bits >> 52) & 0x7FF;
-    if (biased == 0) return false;  // zero or subnormal, far below the range
-    m = ((bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) << 11;
-    binary_exponent = biased - 1022;
-  } else {
-    std::uint16_t biased = 0;
-    std::memcpy(&m, &value, sizeof m);
-    std::memcpy(&biased, reinterpret_cast<const unsigned char*>(&value) + sizeof m, sizeof biased);
-    negative = (biased & 0x8000) != 0;
-    binary_exponent = (biased & 0x7FFF) - 16382;
-  }
+inline bool FastDigits(const BinaryValue& binary, std::uint64_t& digits, int& power) {
+  const std::uint64_t m = binary.m;
+  const int binary_exponent = binary.binary_exponent;
   // From 2^-9 (just under 1e-3 and above) to 2^56 (below 1e17); the rest takes the slow way.
   if (binary_exponent < -9 || binary_exponent > 56 || (m >> 63) == 0) return false;
   const int q = binary_exponent - 64;
@@ -100,11 +114,14 @@ constexpr auto kExactPowersOfTen = PowersOf<long double, 28>(10);
 
 // FixedText through the integer digits: keeping n = decimals + P + 1 digits with halves rounded up
 // leaves an integer K, and the text is K with `decimals` of its digits after the point.
-bool FastFixedText(long double value, int width, int decimals, std::string& text) {
+// Inlined: a ten-byte long double passed through the stack costs a store-forwarding stall per call.
+template <typename Real>
+[[gnu::always_inline]] inline bool FastFixedText(Real value, int width, int decimals, std::string& text) {
   std::uint64_t digits = 0;
   int power = 0;
-  bool negative = false;
-  if (decimals < 0 || decimals > 18 || !FastDigits(value, digits, power, negative)) return false;
+  const BinaryValue binary = BitsOf(value);
+  const bool negative = binary.negative;
+  if (decimals < 0 || decimals > 18 || !FastDigits(binary, digits, power)) return false;
   const int kept = decimals + power + 1;
   if (kept > 19) return false;
   std::uint64_t k = 0;
@@ -135,8 +152,7 @@ DecimalDigits DecimalDigitsOf(long double value) {
   number.negative = std::signbit(value);
   if (value == 0 || !std::isfinite(value)) return number;
   std::uint64_t digits = 0;
-  bool negative = false;
-  if (FastDigits(value, digits, number.exponent, negative)) {
+  if (FastDigits(BitsOf(value), digits, number.exponent)) {
     char text[18];
     for (int i = 17; i >= 0; --i, digits /= 10)
       text[i] = static_cast<char>('0' + digits % 10);
@@ -190,6 +206,10 @@ std::string ScientificText(const DecimalDigits& number, int significant) {
 }  // namespace
 
 void AppendFixedText(std::string& out, long double value, int width, int decimals) {
+  if (!FastFixedText(value, width, decimals, out)) out.append(FixedText(value, width, decimals));
+}
+
+void AppendFixedText(std::string& out, double value, int width, int decimals) {
   if (!FastFixedText(value, width, decimals, out)) out.append(FixedText(value, width, decimals));
 }
 

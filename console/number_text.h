@@ -27,8 +27,9 @@ void RoundDigits(DecimalDigits& number, int count);
 std::string FixedText(long double value, int width, int decimals);
 // FixedText appended to `out`, which saves a string for each of the many numbers of a long batch.
 void AppendFixedText(std::string& out, long double value, int width, int decimals);
-void WriteFixed(long double value, int width, int decimals);  // FixedText to the console
-std::string StoredRealText(double value);                     // always 23 characters
+void AppendFixedText(std::string& out, double value, int width, int decimals);  // the same, for a double
+void WriteFixed(long double value, int width, int decimals);                    // FixedText to the console
+std::string StoredRealText(double value);                                       // always 23 characters
 
 struct ParsedNumber {
   long double value = 0;   // 0 on any error
