@@ -17,6 +17,11 @@ __extension__ typedef unsigned __int128 Wide;
 constexpr std::uint64_t kTenTo17 = 100000000000000000ull;
 constexpr std::uint64_t kTenTo18 = 1000000000000000000ull;
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // base^0 to base^(N-1), each exact in T for the tables below.
 template <typename T, std::size_t N>
 constexpr std::array<T, N> PowersOf(T base) {
@@ -131,17 +136,31 @@ template <typename Real>
     const std::uint64_t unit = kTenPowers[18 - kept];
     k = digits / unit + (digits % unit >= unit / 2 ? 1 : 0);
   }
-  // Written backwards from the last decimal: the digits, the point, the integer part, the sign.
-  char buffer[48];
-  char* end = buffer + sizeof buffer;
+  // The digits of k, two at a time from the right (one division by 100 for each pair: the chain of
+  // divisions is most of the cost), then zeros up to one before the decimals.
+  char buffer[24];
+  char* const end = buffer + sizeof buffer;
   char* first = end;
-  for (int written = 0; k > 0 || written <= decimals; ++written, k /= 10) {
-    if (written == decimals && decimals > 0) *--first = '.';
-    *--first = static_cast<char>('0' + k % 10);
+  while (k >= 100) {
+    const std::uint64_t pair = k % 100;
+    k /= 100;
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * pair, 2);
   }
-  if (negative) *--first = '-';
-  if (end - first < width) text.append(static_cast<std::size_t>(width - (end - first)), ' ');
-  text.append(first, end);
+  if (k >= 10) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * k, 2);
+  } else {
+    *--first = static_cast<char>('0' + k);
+  }
+  while (end - first < decimals + 1)
+    *--first = '0';
+  const auto length = static_cast<int>(end - first);
+  const int shown = length + (negative ? 1 : 0) + (decimals > 0 ? 1 : 0);
+  if (shown < width) text.append(static_cast<std::size_t>(width - shown), ' ');
+  if (negative) text.push_back('-');
+  text.append(first, static_cast<std::size_t>(length - decimals));
+  if (decimals > 0) text.append(1, '.').append(end - decimals, static_cast<std::size_t>(decimals));
   return true;
 }
 
