@@ -4,6 +4,7 @@
 
 #include "app/main_menu.h"
 #include "console/console.h"
+#include "console/program_exit.h"
 #include "console/terminal.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include "app/stored_file.h"
 #include "console/console.h"
 #include "console/number_text.h"
+#include "console/program_exit.h"
+#include "console/prompts.h"
 #include "entry/grid_entry.h"
 #include "geo/grid_square.h"
 #include "present/grid_box.h"

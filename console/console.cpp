@@ -1,9 +1,9 @@
 #include "console/console.h"
 
-#include <cstdio>
 #include <string>
 
-#include "app/calc_state.h"
+#include "console/console_device.h"
+#include "console/program_exit.h"
 #include "console/status_codes.h"
 
 namespace {
@@ -112,34 +112,4 @@ void WriteBright(std::string_view text) {
   SetHighIntensity();
   WriteText(text);
   SetNormalIntensity();
-}
-
-std::string RuntimeErrorMessage(int code, const char* file, int line) {
-  // The segment is a hash of the source file's name, the offset its line: enough to find the spot.
-  unsigned hash = 0;
-  for (const char* p = file; *p != '\0'; ++p)
-    hash = hash * 31u + static_cast<unsigned char>(*p);
-  char text[64];
-  std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\r\n", code % 1000, hash & 0xFFFFu,
-                static_cast<unsigned>(line) & 0xFFFFu);
-  return text;
-}
-
-void RuntimeError(int code, const char* file, int line) {
-  throw ProgramExit{code, RuntimeErrorMessage(code, file, line)};
-}
-
-void PressAnyKey() {
-  MoveCursor(23, 13);
-  WriteText("Press any key to continue...");
-  CalcState.Key = ReadKeyChar();
-}
-
-void ShowEscHint() {
-  MoveCursor(30, 24);
-  WriteText("Press ");
-  SetHighIntensity();
-  WriteText("<Esc>");
-  SetNormalIntensity();
-  WriteText(" to Abort");
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/console_device.h"
 
 // PC keyboard scan codes of the keys without a character that the editors may see.
 namespace scan {

@@ -21,6 +21,7 @@
 
 #include "console/cp437.h"
 #include "console/key_decoder.h"
+#include "console/program_exit.h"
 #include "console/status_codes.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/console.h"
+#include "console/console_device.h"
 #include "console/screen.h"
 
 class TerminalConsole : public ConsoleDevice {

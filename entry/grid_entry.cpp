@@ -6,6 +6,7 @@
 
 #include "app/calc_state.h"
 #include "console/console.h"
+#include "console/prompts.h"
 
 namespace {
 

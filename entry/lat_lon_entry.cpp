@@ -5,6 +5,7 @@
 #include "app/calc_state.h"
 #include "console/console.h"
 #include "console/number_text.h"
+#include "console/prompts.h"
 #include "entry/edit_number.h"
 
 namespace {

@@ -33,6 +33,8 @@
 #include "app/calc_state.h"
 #include "app/main_menu.h"
 #include "console/console.h"
+#include "console/console_device.h"
+#include "console/program_exit.h"
 #include "console/screen.h"
 #include "fuzz/printable.h"
 

@@ -6,6 +6,7 @@
 #include "app/calc_state.h"
 #include "console/console.h"
 #include "console/number_text.h"
+#include "console/prompts.h"
 #include "entry/grid_entry.h"
 #include "geo/geodesic.h"
 #include "present/hemisphere.h"
