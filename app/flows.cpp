@@ -1,12 +1,12 @@
 #include "app/flows.h"
 
-#include <cmath>
 #include <string>
 
 #include "app/calc_state.h"
 #include "app/stored_location.h"
 #include "console/console.h"
-#include "console/number_text.h"
+#include "console/keys.h"
+#include "console/prompts.h"
 #include "entry/grid_entry.h"
 #include "entry/lat_lon_entry.h"
 #include "geo/distance_report.h"
@@ -17,7 +17,7 @@
 namespace {
 
 bool Abandoned() {
-  return CalcState.Key == 27;
+  return CalcState.Key == ascii::kEsc;
 }
 
 void ReadStoredPointOne() {
@@ -50,9 +50,7 @@ void DistanceFromYourGrid() {
   WriteText("/");
   WriteBright("6");
   WriteText("): ");
-  do {
-    CalcState.Key = ReadKeyChar();
-  } while (CalcState.Key != '4' && CalcState.Key != '6');
+  AwaitAnswer("46");
   // A hand-made square shorter than four characters is used as it stands.
   if (CalcState.Key == '4') CalcState.GridA = CalcState.Grid.str().substr(0, 4);
   CalcState.Grid = CalcState.GridA;
@@ -68,33 +66,16 @@ void DistanceFromYourLatLon() {
   ReadStoredPointOne();
   SetLatHemi(CalcState.Lat1);
   SetLonHemi(CalcState.Lon1);
-  do {
+  const bool entered = EnterLatitudeOnGlobe([] {
     ClearScreen();
     // Row 4 is clear of both prompts in either format, so the line stays visible while both are typed.
     MoveCursor(1, 4);
     WriteText("From ");
-    if (CalcState.UseDms) {
-      CalcState.IsLat = true;
-      WriteDms(CalcState.Lat1);
-      CalcState.IsLat = false;
-      WriteDms(CalcState.Lon1);
-      WriteText(" to:");
-    } else {
-      WriteFixed(std::fabs(CalcState.Lat1), 1, 4);
-      WriteChar(static_cast<std::uint8_t>(CalcState.LatHemi));
-      WriteText(", ");
-      WriteFixed(std::fabs(CalcState.Lon1), 1, 4);
-      WriteChar(static_cast<std::uint8_t>(CalcState.LonHemi));
-      WriteText(" to:");
-      WriteLineEnd();
-    }
-    EnterLatitude();
-    if (Abandoned()) return;
-  } while (std::fabs(CalcState.Lat) > 90);
-  do {
-    EnterLongitude();
-    if (Abandoned()) return;
-  } while (std::fabs(CalcState.Lon) > 180);
+    WritePoint(CalcState.Lat1, CalcState.Lon1, false);
+    WriteText(" to:");
+    if (!CalcState.UseDms) WriteLineEnd();
+  });
+  if (!entered || !EnterLongitudeOnGlobe(nullptr)) return;
   TurnMinus180ToPlus();
   CalcState.Lat2 = CalcState.Lat;
   CalcState.Lon2 = CalcState.Lon;
@@ -121,16 +102,7 @@ void DistanceBetweenGrids() {
 void DistanceBetweenLatLons() {
   for (std::int16_t point = 1; point <= 2; ++point) {
     CalcState.QthNo = point;
-    do {
-      ClearScreen();
-      EnterLatitude();
-      if (Abandoned()) return;
-    } while (std::fabs(CalcState.Lat) > 90);
-    do {
-      ClearToLineEnd();
-      EnterLongitude();
-      if (Abandoned()) return;
-    } while (std::fabs(CalcState.Lon) > 180);
+    if (!EnterLatitudeOnGlobe(ClearScreen) || !EnterLongitudeOnGlobe(ClearToLineEnd)) return;
     TurnMinus180ToPlus();
     (point == 1 ? CalcState.Lat1 : CalcState.Lat2) = CalcState.Lat;
     (point == 1 ? CalcState.Lon1 : CalcState.Lon2) = CalcState.Lon;

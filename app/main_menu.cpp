@@ -7,6 +7,7 @@
 #include "app/stored_file.h"
 #include "app/stored_location.h"
 #include "console/console.h"
+#include "console/keys.h"
 
 namespace {
 
@@ -14,10 +15,6 @@ void OptionLine(int row, char key, std::string_view text) {
   MoveCursor(6, row);
   WriteBright(std::string_view(&key, 1));
   WriteText(text);
-}
-
-std::uint8_t UpperCase(std::uint8_t ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<std::uint8_t>(ch - 32) : ch;
 }
 
 }  // namespace
@@ -45,7 +42,7 @@ void ShowMainMenu() {
   WriteText(" or ");
   WriteBright("X");
   WriteText("): ");
-  CalcState.Choice = UpperCase(ReadKeyChar());
+  CalcState.Choice = UpperCaseKey(ReadKeyChar());
 }
 
 void ToggleLatLonFormat() {

@@ -1,11 +1,9 @@
 #include "app/stored_location.h"
 
-#include <cmath>
-
 #include "app/calc_state.h"
 #include "app/stored_file.h"
 #include "console/console.h"
-#include "console/number_text.h"
+#include "console/keys.h"
 #include "console/program_exit.h"
 #include "console/prompts.h"
 #include "entry/grid_entry.h"
@@ -17,18 +15,6 @@ namespace {
 
 // The file as the current use read it; CalcState.StoreFile points here while the use lasts.
 StoredLocationRecord g_open_file;
-
-// A coordinate as the stored-location screens write it: degrees/minutes/seconds with its word, or
-// decimal degrees followed by the letter, with or without a space between.
-void WriteCoordinate(double value, char letter, bool space_before_letter) {
-  if (CalcState.UseDms) {
-    WriteDms(value);
-    return;
-  }
-  WriteFixed(std::fabs(value), 1, 4);
-  if (space_before_letter) WriteChar(' ');
-  WriteChar(static_cast<std::uint8_t>(letter));
-}
 
 }  // namespace
 
@@ -69,7 +55,7 @@ void ReadStoredLocation(double& lat, double& lon, std::string& grid) {
 
 void SetStoredLocation() {
   FindGridFromLatLon();
-  if (CalcState.Key != 27) WriteStoredLocation(CalcState.Lat, CalcState.Lon, CalcState.Grid.str());
+  if (CalcState.Key != ascii::kEsc) WriteStoredLocation(CalcState.Lat, CalcState.Lon, CalcState.Grid.str());
   OpenStoredLocation();
   ClearScreen();
   MoveCursor(20, 7);
@@ -112,9 +98,7 @@ void FirstRunSetup() {
   WriteText(" or ");
   WriteBright("2");
   WriteText(": ");
-  do {
-    CalcState.Key = ReadKeyChar();
-  } while (CalcState.Key != '1' && CalcState.Key != '2');
+  AwaitAnswer("12");
   if (CalcState.Key == '1') CalcState.UseDms = true;
   CalcState.Choice = ' ';
   SetStoredLocation();
@@ -147,10 +131,7 @@ void ReviewStoredLocation() {
   WriteGlyphs(CalcState.Field);
   MoveCursor(20, 14);
   WriteText("Do you want to change this? (Y/N) ");
-  do {
-    const std::uint8_t key = ReadKeyChar();
-    CalcState.Key = key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 32) : key;
-  } while (CalcState.Key != 'Y' && CalcState.Key != 'N');
+  AwaitAnswer("YN");
   if (CalcState.Key == 'Y') SetStoredLocation();
   GridToCentre();
   ShowGridBox();

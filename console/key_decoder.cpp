@@ -142,7 +142,7 @@ DecodedKey DecodeSs3(std::string_view bytes) {
   if (bytes.size() < 3) return NeedMore();
   const char final = bytes[2];
   if (std::uint8_t code = LetterScan(final); code != 0) return Scan(code, 3);
-  if (final == 'M') return Char(13, 3);  // keypad Enter
+  if (final == 'M') return Char(ascii::kEnter, 3);  // keypad Enter
   if (final >= 'p' && final <= 'y') return Char(static_cast<std::uint8_t>('0' + (final - 'p')), 3);  // keypad
   if (final == 'n') return Char('.', 3);
   if (final == 'k') return Char('+', 3);
@@ -151,7 +151,7 @@ DecodedKey DecodeSs3(std::string_view bytes) {
 }
 
 DecodedKey DecodeEscape(std::string_view bytes, bool no_more_soon) {
-  if (bytes.size() == 1) return no_more_soon ? Char(27, 1) : NeedMore();
+  if (bytes.size() == 1) return no_more_soon ? Char(ascii::kEsc, 1) : NeedMore();
   const char second = bytes[1];
   if (second == '[' || second == 'O') {
     const DecodedKey key = second == '[' ? DecodeCsi(bytes) : DecodeSs3(bytes);
@@ -160,7 +160,7 @@ DecodedKey DecodeEscape(std::string_view bytes, bool no_more_soon) {
     return Ignored(bytes.size());  // a sequence cut short: drop it
   }
   if (std::uint8_t code = AltScan(second); code != 0) return Scan(code, 2);
-  return Char(27, 1);  // Esc, then whatever follows as a key of its own
+  return Char(ascii::kEsc, 1);  // Esc, then whatever follows as a key of its own
 }
 
 // A UTF-8 character as its code page 437 byte; characters code page 437 lacks arrive as '?'.
@@ -203,12 +203,12 @@ DecodedKey DecodeUtf8(std::string_view bytes, bool no_more_soon) {
 DecodedKey DecodeKey(std::string_view bytes, bool no_more_soon, bool utf8) {
   const auto first = static_cast<unsigned char>(bytes[0]);
   switch (first) {
-    case 27:
+    case ascii::kEsc:
       return DecodeEscape(bytes, no_more_soon);
     case 127:  // most terminals send DEL for Backspace
-      return Char(8, 1);
+      return Char(ascii::kBackspace, 1);
     case 10:  // Enter where the terminal still maps CR to LF
-      return Char(13, 1);
+      return Char(ascii::kEnter, 1);
     default:
       break;
   }

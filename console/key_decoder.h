@@ -6,23 +6,7 @@
 #include <string_view>
 
 #include "console/console_device.h"
-
-// PC keyboard scan codes of the keys without a character that the editors may see.
-namespace scan {
-constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68
-constexpr std::uint8_t kHome = 71;
-constexpr std::uint8_t kUp = 72;
-constexpr std::uint8_t kPageUp = 73;
-constexpr std::uint8_t kLeft = 75;
-constexpr std::uint8_t kRight = 77;
-constexpr std::uint8_t kEnd = 79;
-constexpr std::uint8_t kDown = 80;
-constexpr std::uint8_t kPageDown = 81;
-constexpr std::uint8_t kInsert = 82;
-constexpr std::uint8_t kDelete = 83;
-constexpr std::uint8_t kF11 = 133;
-constexpr std::uint8_t kF12 = 134;
-}  // namespace scan
+#include "console/keys.h"
 
 struct DecodedKey {
   enum class Status {

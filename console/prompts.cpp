@@ -2,11 +2,18 @@
 
 #include "app/calc_state.h"
 #include "console/console.h"
+#include "console/keys.h"
 
 void PressAnyKey() {
   MoveCursor(23, 13);
   WriteText("Press any key to continue...");
   CalcState.Key = ReadKeyChar();
+}
+
+void AwaitAnswer(std::string_view answers) {
+  do {
+    CalcState.Key = UpperCaseKey(ReadKeyChar());
+  } while (answers.find(static_cast<char>(CalcState.Key)) == std::string_view::npos);
 }
 
 void ShowEscHint() {

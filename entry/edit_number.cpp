@@ -6,12 +6,9 @@
 
 #include "app/calc_state.h"
 #include "console/console.h"
+#include "console/keys.h"
 
 namespace {
-
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEsc = 27;
 
 // What the filter knows of the field besides its kind (the kind comes from CalcState).
 struct FieldSoFar {
@@ -28,7 +25,7 @@ bool KeyAccepted(std::uint8_t key, const FieldSoFar& field) {
   const bool sign = key == '+' || key == '-';
   const bool point = key == '.';
   const bool digit = IsDigit(key);
-  if (!sign && !point && !digit) return key == kBackspace || key == kEnter;
+  if (!sign && !point && !digit) return key == ascii::kBackspace || key == ascii::kEnter;
   // A full field takes no more characters, so the text, the count and the echo stay in step. Nor
   // does column 80: its echo would take the cursor onto the next row, where Backspace (which never
   // leaves its row) could not come back to erase it.
@@ -60,13 +57,13 @@ void EditNumber() {
   for (;;) {
     const std::uint8_t key = ReadKeyChar();
     CalcState.Key = key;
-    if (key == kEsc && CalcState.Choice != ' ') return;
+    if (key == ascii::kEsc && CalcState.Choice != ' ') return;
     if (!KeyAccepted(key, field)) {
       Beep();
       continue;
     }
-    if (key == kEnter) return;
-    if (key == kBackspace) {
+    if (key == ascii::kEnter) return;
+    if (key == ascii::kBackspace) {
       if (field.count == 0) continue;
       WriteText(kBackspaceErase);
       if (CalcState.Field.back() == '.') field.point_seen = false;

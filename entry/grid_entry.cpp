@@ -6,13 +6,10 @@
 
 #include "app/calc_state.h"
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/prompts.h"
 
 namespace {
-
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEsc = 27;
 
 bool InRange(std::uint8_t key, char first, char last) {
   return key >= first && key <= last;
@@ -20,7 +17,7 @@ bool InRange(std::uint8_t key, char first, char last) {
 
 // Field letters, square digits, subsquare letters; Enter only once a whole square is typed.
 bool GridKeyAccepted(std::uint8_t key, std::size_t count) {
-  if (key == kBackspace) return true;
+  if (key == ascii::kBackspace) return true;
   switch (count) {
     case 0:
     case 1:
@@ -29,11 +26,11 @@ bool GridKeyAccepted(std::uint8_t key, std::size_t count) {
     case 3:
       return InRange(key, '0', '9');
     case 4:
-      return InRange(key, 'A', 'X') || key == kEnter;
+      return InRange(key, 'A', 'X') || key == ascii::kEnter;
     case 5:
       return InRange(key, 'A', 'X');
     default:
-      return key == kEnter;
+      return key == ascii::kEnter;
   }
 }
 
@@ -83,17 +80,16 @@ void EnterGrid() {
 
   CalcState.Grid.Clear();
   for (;;) {
-    std::uint8_t key = ReadKeyChar();
-    if (InRange(key, 'a', 'z')) key = static_cast<std::uint8_t>(key - 32);
+    const std::uint8_t key = UpperCaseKey(ReadKeyChar());
     CalcState.Key = key;
-    if (key == kEsc) return;
+    if (key == ascii::kEsc) return;
     const std::size_t count = CalcState.Grid.size();
     if (!GridKeyAccepted(key, count)) {
       Beep();
       continue;
     }
-    if (key == kEnter) break;
-    if (key == kBackspace) {
+    if (key == ascii::kEnter) break;
+    if (key == ascii::kBackspace) {
       if (count == 0) continue;
       WriteText(kBackspaceErase);
       CalcState.Grid.Truncate(count - 1);

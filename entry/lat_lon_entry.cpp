@@ -1,16 +1,16 @@
 #include "entry/lat_lon_entry.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "app/calc_state.h"
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/number_text.h"
 #include "console/prompts.h"
 #include "entry/edit_number.h"
 
 namespace {
-
-constexpr std::uint8_t kEsc = 27;
 
 // Everything in which the latitude and the longitude screens differ.
 struct CoordinateScreen {
@@ -108,7 +108,7 @@ void PlaceNextField(int column, int row) {
 
 void EnterDecimal(const CoordinateScreen& screen) {
   EditNumber();
-  if (CalcState.Key == kEsc) return;
+  if (CalcState.Key == ascii::kEsc) return;
   if (CalcState.Field.empty()) WriteText(screen.degrees_filler);
   CalcState.*screen.value = ParseNumber(CalcState.Field);
 }
@@ -120,7 +120,7 @@ void EnterDms(const CoordinateScreen& screen) {
 
   MoveCursor(kFieldColumn, screen.degrees_row);
   EditNumber();
-  if (CalcState.Key == kEsc) return;
+  if (CalcState.Key == ascii::kEsc) return;
   CalcState.Deg = ParseNumber(CalcState.Field);
   const bool minus_typed = !CalcState.Field.empty() && CalcState.Field[0] == '-';
   if (CalcState.Field.empty()) WriteText(screen.degrees_filler);
@@ -129,13 +129,13 @@ void EnterDms(const CoordinateScreen& screen) {
   PlaceNextField(CursorColumn() - FieldLength() + (CalcState.Deg < 0 ? 1 : 0), minutes_row);
 
   EditNumber();
-  if (CalcState.Key == kEsc) return;
+  if (CalcState.Key == ascii::kEsc) return;
   CalcState.Min = ParseNumber(CalcState.Field);
   if (CalcState.Field.empty()) WriteText("00");
   PlaceNextField(CursorColumn() - FieldLength(), seconds_row);
 
   EditNumber();
-  if (CalcState.Key == kEsc) return;
+  if (CalcState.Key == ascii::kEsc) return;
   CalcState.Sec = ParseNumber(CalcState.Field);
   if (CalcState.Field.empty() && screen.fills_empty_seconds) WriteText("00");
 
@@ -153,7 +153,24 @@ void EnterCoordinate(const CoordinateScreen& screen) {
   }
 }
 
+bool EnterOnGlobe(const CoordinateScreen& screen, double limit, void (*before_each)()) {
+  do {
+    if (before_each != nullptr) before_each();
+    EnterCoordinate(screen);
+    if (CalcState.Key == ascii::kEsc) return false;
+  } while (std::fabs(CalcState.*screen.value) > limit);
+  return true;
+}
+
 }  // namespace
+
+bool EnterLatitudeOnGlobe(void (*before_each)()) {
+  return EnterOnGlobe(kLatitude, 90, before_each);
+}
+
+bool EnterLongitudeOnGlobe(void (*before_each)()) {
+  return EnterOnGlobe(kLongitude, 180, before_each);
+}
 
 void EnterLatitude() {
   EnterCoordinate(kLatitude);

@@ -1,6 +1,5 @@
 #include "geo/distance_report.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "app/calc_state.h"
@@ -29,24 +28,11 @@ void ShowRefusal(bool coincident) {
   ReadKeyChar();
 }
 
-// One point of the coordinate form: its latitude, then its longitude, each with its hemisphere.
-void WritePoint(double lat, double lon) {
+// One point of the coordinate form, each coordinate with its own hemisphere.
+void WriteQth(double lat, double lon) {
   SetLatHemi(lat);
   SetLonHemi(lon);
-  if (CalcState.UseDms) {
-    CalcState.IsLat = true;
-    WriteDms(lat);
-    CalcState.IsLat = false;
-    WriteDms(lon);
-    return;
-  }
-  WriteFixed(std::fabs(static_cast<long double>(lat)), 1, 4);
-  WriteChar(' ');
-  WriteChar(static_cast<std::uint8_t>(CalcState.LatHemi));
-  WriteText(", ");
-  WriteFixed(std::fabs(static_cast<long double>(lon)), 1, 4);
-  WriteChar(' ');
-  WriteChar(static_cast<std::uint8_t>(CalcState.LonHemi));
+  WritePoint(lat, lon, true);
 }
 
 void WriteBearing(double bearing) {
@@ -63,10 +49,10 @@ void ShowReport(const DistanceBearing& result) {
     ClearScreen();
     MoveCursor(21, 6);
     WriteText("QTH #1 = ");
-    WritePoint(CalcState.Lat1, CalcState.Lon1);
+    WriteQth(CalcState.Lat1, CalcState.Lon1);
     MoveCursor(21, 7);
     WriteText("QTH #2 = ");
-    WritePoint(CalcState.Lat2, CalcState.Lon2);
+    WriteQth(CalcState.Lat2, CalcState.Lon2);
   } else {
     // The grid entry leaves a blank screen behind; this form writes onto it.
     WriteText("From ");

@@ -1,6 +1,5 @@
 #include "geo/grid_square.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "app/calc_state.h"
@@ -8,12 +7,6 @@
 #include "entry/lat_lon_entry.h"
 #include "geo/grid_arithmetic.h"
 #include "present/hemisphere.h"
-
-namespace {
-
-constexpr std::uint8_t kEsc = 27;
-
-}  // namespace
 
 void GridToCentre() {
   const GridCentreValue centre = GridCentreOf(CalcState.Grid);
@@ -24,18 +17,11 @@ void GridToCentre() {
 }
 
 void FindGridFromLatLon() {
-  do {
-    ClearScreen();
-    EnterLatitude();
-    if (CalcState.Key == kEsc) return;
-  } while (std::fabs(CalcState.Lat) > 90);
+  if (!EnterLatitudeOnGlobe(ClearScreen)) return;
   CalcState.Lat = GridLatitudeLimited(CalcState.Lat);
 
   // The latitude entry stays on screen while the longitude is asked for.
-  do {
-    EnterLongitude();
-    if (CalcState.Key == kEsc) return;
-  } while (std::fabs(CalcState.Lon) > 180);
+  if (!EnterLongitudeOnGlobe(nullptr)) return;
   CalcState.Lon = GridLongitudeLimited(CalcState.Lon);
 
   ClearScreen();

@@ -1,7 +1,10 @@
 #include "present/hemisphere.h"
 
+#include <cmath>
+
 #include "app/calc_state.h"
 #include "console/console.h"
+#include "console/number_text.h"
 
 void SetLatHemi(double latitude) {
   CalcState.LatHemi = LatHemiOf(latitude, CalcState.LatHemi);
@@ -13,6 +16,29 @@ void SetLonHemi(double longitude) {
 
 bool UsesHemisphereWords(std::uint8_t choice) {
   return choice == ' ' || choice == '5' || choice == '6' || choice == '8';
+}
+
+void WriteCoordinate(double value, char letter, bool space_before_letter) {
+  if (CalcState.UseDms) {
+    WriteDms(value);
+    return;
+  }
+  WriteFixed(std::fabs(static_cast<long double>(value)), 1, 4);
+  if (space_before_letter) WriteChar(' ');
+  WriteChar(static_cast<std::uint8_t>(letter));
+}
+
+void WritePoint(double lat, double lon, bool space_before_letter) {
+  if (CalcState.UseDms) {
+    CalcState.IsLat = true;
+    WriteDms(lat);
+    CalcState.IsLat = false;
+    WriteDms(lon);
+    return;
+  }
+  WriteCoordinate(lat, CalcState.LatHemi, space_before_letter);
+  WriteText(", ");
+  WriteCoordinate(lon, CalcState.LonHemi, space_before_letter);
 }
 
 void WriteDms(double value) {
