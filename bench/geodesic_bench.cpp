@@ -62,8 +62,7 @@ void BM_ComputeDistanceBearing(benchmark::State& state) {
   for (auto _ : state) {
     const Pair& p = pairs[i++ & (pairs.size() - 1)];
     DistanceBearing r;
-    bool coincident = false;
-    benchmark::DoNotOptimize(ComputeDistanceBearing(p.lat1, p.lon1, p.lat2, p.lon2, r, coincident));
+    benchmark::DoNotOptimize(ComputeDistanceBearing(p.lat1, p.lon1, p.lat2, p.lon2, r));
     benchmark::DoNotOptimize(r);
   }
 }

@@ -191,7 +191,7 @@ DistanceResult ComputeDistance(const CliPoint& from, const CliPoint& to, const D
     result.answer.method = Method::kExactGeodesic;
     result.answer.result = ExactDistanceBearing(lat1, lon1, lat2, lon2);
   }
-  result.zero_distance = RefusedAsZeroDistance(result.answer.refusal, lat1, lon1, lat2, lon2);
+  result.zero_distance = RefusedAsZeroDistance(result.answer.refusal);
   if (options.long_path && result.answer.refusal == Refusal::kNone) {
     result.has_long_path = true;
     result.long_path.distance_km =

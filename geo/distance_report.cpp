@@ -100,14 +100,11 @@ void ShowReport(const DistanceBearing& result) {
 }  // namespace
 
 void ShowDistanceBearing() {
-  const double lat1 = CalcState.Lat1;
-  const double lon1 = CalcState.Lon1;
-  const double lat2 = CalcState.Lat2;
-  const double lon2 = CalcState.Lon2;
-  const DistanceBearingAnswer answer = FindDistanceBearing(lat1, lon1, lat2, lon2);
+  const DistanceBearingAnswer answer =
+      FindDistanceBearing(CalcState.Lat1, CalcState.Lon1, CalcState.Lat2, CalcState.Lon2);
   if (answer.refusal == Refusal::kNone) {
     ShowReport(answer.result);
     return;
   }
-  ShowRefusal(RefusedAsZeroDistance(answer.refusal, lat1, lon1, lat2, lon2));
+  ShowRefusal(RefusedAsZeroDistance(answer.refusal));
 }

@@ -112,12 +112,17 @@ double QuadrantArcTangent(double y, double x) {
 Refusal RefusalOf(double lat1, double lon1, double lat2, double lon2) {
   if (lat2 == -lat1 && std::fabs(static_cast<long double>(lon2) - lon1) == 180) return Refusal::kAntipodal;
   if (lat2 == lat1 && lon2 == lon1) return Refusal::kCoincident;
-  if (std::fabs(lat2) == 90 && std::fabs(lat1) == 90) return Refusal::kBothPoles;
+  if (std::fabs(lat2) == 90 && std::fabs(lat1) == 90)
+    return lat2 == lat1 ? Refusal::kSamePole : Refusal::kOppositePoles;
   return Refusal::kNone;
 }
 
-bool ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon2, DistanceBearing& result,
-                            bool& degenerate_as_coincident, DistanceBearingTrace* trace) {
+bool RefusedAsZeroDistance(Refusal refusal) {
+  return refusal == Refusal::kCoincident || refusal == Refusal::kSamePole || refusal == Refusal::kTooClose;
+}
+
+Refusal ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon2, DistanceBearing& result,
+                               DistanceBearingTrace* trace) {
   const Named phi1 = Store(kRadPerDeg * lat1);
   const Named phi2 = Store(kRadPerDeg * lat2);
   const Named dL = Store((static_cast<Named>(lon1) - lon2) * kRadPerDeg);
@@ -172,21 +177,19 @@ bool ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon2, 
                   steps.X,     steps.E,    steps.Y,  steps.A,     Stored(distance_km),
                   steps.F,     steps.G,    steps.Q,  steps.t,     steps.h1,
                   steps.h2,    steps.z12,  steps.z21})) {
-    degenerate_as_coincident = L < 0.5;
-    return false;
+    return L < 0.5 ? Refusal::kTooClose : Refusal::kNearlyAntipodal;
   }
   // The range test stays behind the switch as a second guard: 48.999556925675904, -136.29394688920007
   // to -48.99956659640166, 43.706056990001414 came out 1.351 km long instead of half the globe.
   if (steps.T > kLargestTrustedT ||
       (steps.L >= 0.5 && (distance_km < 0 || distance_km > kLongestGeodesicKm))) {
-    degenerate_as_coincident = false;
-    return false;
+    return Refusal::kNearlyAntipodal;
   }
 
   result.distance_km = Stored(distance_km);
   result.bearing12 = Stored(NormalisedAzimuth(Stored(z12)) / kRadPerDeg);
   result.bearing21 = Stored(NormalisedAzimuth(Stored(z21)) / kRadPerDeg);
-  return true;
+  return Refusal::kNone;
 }
 
 namespace {
@@ -209,25 +212,14 @@ DistanceBearing ExactDistanceBearing(double lat1, double lon1, double lat2, doub
   return {s12_m / 1000, BearingOf(azi1), BearingOf(azi2 + 180)};
 }
 
-bool IsCoincidentPair(double lat1, double lon1, double lat2, double lon2) {
-  return lat2 == lat1 && (lon2 == lon1 || std::fabs(lat1) == 90);
-}
-
-bool RefusedAsZeroDistance(Refusal refusal, double lat1, double lon1, double lat2, double lon2) {
-  return refusal == Refusal::kTooClose || IsCoincidentPair(lat1, lon1, lat2, lon2);
-}
-
 DistanceBearingAnswer FindDistanceBearing(double lat1, double lon1, double lat2, double lon2) {
   DistanceBearingAnswer answer;
   answer.refusal = RefusalOf(lat1, lon1, lat2, lon2);
   if (answer.refusal != Refusal::kNone) return answer;
-  bool too_close = false;
-  if (ComputeDistanceBearing(lat1, lon1, lat2, lon2, answer.result, too_close)) return answer;
-  // Points this close have no bearings worth showing, whatever the exact distance.
-  if (too_close) {
-    answer.refusal = Refusal::kTooClose;
-    return answer;
-  }
+  // Points too close have no bearings worth showing, whatever the exact distance.
+  answer.refusal = ComputeDistanceBearing(lat1, lon1, lat2, lon2, answer.result);
+  if (answer.refusal != Refusal::kNearlyAntipodal) return answer;
+  answer.refusal = Refusal::kNone;
   answer.method = Method::kExactGeodesic;
   answer.result = ExactDistanceBearing(lat1, lon1, lat2, lon2);
   return answer;

@@ -3,17 +3,25 @@
 // in, longitudes West positive.
 #pragma once
 
+// Why a pair has no answer from the formula. The exact tests of RefusalOf come first; the formula
+// itself gives kTooClose and kNearlyAntipodal.
 enum class Refusal {
-  kNone,        // the pair has an answer
-  kAntipodal,   // latitudes opposite and longitudes 180 apart, as written
-  kCoincident,  // the same point, as written
-  kBothPoles,   // both points on a pole (the same one or opposite ones)
-  kTooClose,    // points under about 0.1 m apart, or one point written 360 degrees apart: a zero
-                // distance without bearings (never given by RefusalOf, only by FindDistanceBearing)
+  kNone,             // the pair has an answer
+  kAntipodal,        // latitudes opposite and longitudes 180 apart, as written
+  kCoincident,       // the same point, as written
+  kSamePole,         // both points on one pole, at other longitudes
+  kOppositePoles,    // one point on each pole, at longitudes not 180 apart
+  kTooClose,         // points under about 0.1 m apart, or one point written 360 degrees apart: a zero
+                     // distance without bearings
+  kNearlyAntipodal,  // beyond what the formula's series can be trusted with: FindDistanceBearing
+                     // answers these by the exact geodesic, so never refuses with this one
 };
 
-// The three exact-equality refusal tests, in their order.
+// The exact-equality refusal tests, in their order: antipodal, coincident, both on a pole.
 Refusal RefusalOf(double lat1, double lon1, double lat2, double lon2);
+// The message a refusal gets on every face: a zero distance (coincident, the same pole, too close to
+// have bearings) rather than antipodal points (antipodal, opposite poles).
+bool RefusedAsZeroDistance(Refusal refusal);
 
 struct DistanceBearing {
   double distance_km = 0;
@@ -31,17 +39,17 @@ struct DistanceBearingTrace {
   double t = 0, h1 = 0, h2 = 0, z12 = 0, z21 = 0;
 };
 
-// The formula itself, for a pair RefusalOf passed. Returns false, leaving `result` unchanged, where the
-// formula cannot be trusted: the pair is nearly antipodal (T = d / sin d above 100), or a quantity of
-// the computation is not finite (the same point written 360 degrees apart, points closer than about
-// 0.1 m, nearly antipodal points), or a nearly antipodal pair came out negative or longer than half a
-// meridian. `degenerate_as_coincident` then tells which end of the range of distances the pair is at:
-// true when the points are nearer than a quarter of the globe apart (a zero distance), false for nearly
-// antipodal points. Bearings are in [0, 360]: a due-north bearing is 2 pi just rounded below the
+// The formula itself, for a pair RefusalOf passed. Returns kNone with `result` filled, or, leaving
+// `result` unchanged, where the formula cannot be trusted: kNearlyAntipodal for a pair with T = d /
+// sin d above 100, or one that came out negative or longer than half a meridian; and where a quantity
+// of the computation is not finite (the same point written 360 degrees apart, points closer than
+// about 0.1 m, nearly antipodal points), whichever end of the range of distances the pair is at:
+// kTooClose for points nearer than a quarter of the globe apart, kNearlyAntipodal for the others.
+// Bearings are in [0, 360]: a due-north bearing is 2 pi just rounded below the
 // extended 2 pi, which divides to 360 (the report shows it as 360.00). `trace`, when given, receives
 // the intermediates.
-bool ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon2, DistanceBearing& result,
-                            bool& degenerate_as_coincident, DistanceBearingTrace* trace = nullptr);
+Refusal ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon2, DistanceBearing& result,
+                               DistanceBearingTrace* trace = nullptr);
 
 // How an answer was computed.
 enum class Method {
@@ -65,7 +73,7 @@ struct DistanceBearingAnswer {
 // back toward point 1, degrees clockwise from true north, in [0, 360] (a due-north bearing may come
 // out of the formula as 360, as on one meridian; out of the exact geodesic always as 0).
 //
-// Refusals: the three exact tests of RefusalOf, unchanged; and kTooClose for points under about
+// Refusals: the exact tests of RefusalOf, unchanged; and kTooClose for points under about
 // 0.1 m apart, where cos d rounds to 1 and the bearings mean nothing (10, 20 to 10, 20 + 1e-9), or the
 // same point written 360 degrees apart (40, 180 to 40, -180).
 //
@@ -95,13 +103,6 @@ DistanceBearingAnswer FindDistanceBearing(double lat1, double lon1, double lat2,
 // GeographicLib's exact geodesic of WGS-84 (Geodesic::WGS84().Inverse) for any pair, in the same
 // units and conventions as FindDistanceBearing; bearings in [0, 360), due north as 0.
 DistanceBearing ExactDistanceBearing(double lat1, double lon1, double lat2, double lon2);
-
-// Whether a refused pair is shown as a zero distance rather than as antipodal points: the same
-// latitude and either the same longitude or the same pole. Exact comparisons.
-bool IsCoincidentPair(double lat1, double lon1, double lat2, double lon2);
-// The message a refusal gets on every face: a zero distance (coincident, the same pole, too close to
-// have bearings) or antipodal points (antipodal, opposite poles).
-bool RefusedAsZeroDistance(Refusal refusal, double lat1, double lon1, double lat2, double lon2);
 
 // The three helper functions of the formula, declared here for their tests only.
 // sin x / cos x, x in radians; no guard for a zero cosine.

@@ -26,8 +26,7 @@ void PrintTo(const Shown& s, std::ostream* os) {
 // The four numbers as the report writes them: distances with 3 decimals, bearings with 2.
 Shown ShownFor(double lat1, double lon1, double lat2, double lon2) {
   DistanceBearing r;
-  bool coincident = false;
-  if (!ComputeDistanceBearing(lat1, lon1, lat2, lon2, r, coincident)) return {"refused", "", "", ""};
+  if (ComputeDistanceBearing(lat1, lon1, lat2, lon2, r) != Refusal::kNone) return {"refused", "", "", ""};
   return {FixedText(r.distance_km, 0, 3), FixedText(r.distance_km / 1.609344L, 0, 3),
           FixedText(r.bearing12, 0, 2), FixedText(r.bearing21, 0, 2)};
 }
@@ -52,9 +51,8 @@ TEST(ComputeDistanceBearing, WorkedExamples) {
 
 TEST(ComputeDistanceBearing, IntermediatesOfTheFirstExample) {
   DistanceBearing r;
-  bool coincident = false;
   DistanceBearingTrace t;
-  ASSERT_TRUE(ComputeDistanceBearing(40, 75, 51.5, 0.125, r, coincident, &t));
+  ASSERT_EQ(ComputeDistanceBearing(40, 75, 51.5, 0.125, r, &t), Refusal::kNone);
   const struct {
     const char* name;
     double value, expected;
@@ -80,9 +78,8 @@ TEST(ComputeDistanceBearing, IntermediatesOfTheFirstExample) {
 
 TEST(ComputeDistanceBearing, OnOneMeridianTheNorthwardBearingIs360) {
   DistanceBearing r;
-  bool coincident = false;
   DistanceBearingTrace t;
-  ASSERT_TRUE(ComputeDistanceBearing(45, 90, 46, 90, r, coincident, &t));
+  ASSERT_EQ(ComputeDistanceBearing(45, 90, 46, 90, r, &t), Refusal::kNone);
   // The raw azimuth is the extended 2 pi, stored just below it, so the normalisation keeps it.
   EXPECT_EQ(t.z12, static_cast<double>(6.28318530717958647703L));
   EXPECT_LT(static_cast<long double>(t.z12), 6.28318530717958647703L);
@@ -101,9 +98,8 @@ TEST(ComputeDistanceBearing, OnOneMeridianTheNorthwardBearingIs360) {
 
 TEST(ComputeDistanceBearing, OnTheEquatorTheBearingsAreDueWestAndEast) {
   DistanceBearing r;
-  bool coincident = false;
   DistanceBearingTrace t;
-  ASSERT_TRUE(ComputeDistanceBearing(0, 0, 0, 90, r, coincident, &t));
+  ASSERT_EQ(ComputeDistanceBearing(0, 0, 0, 90, r, &t), Refusal::kNone);
   EXPECT_EQ(t.M, 0.0);
   EXPECT_EQ(t.N, 0.0);
   EXPECT_NEAR(r.bearing12, 270, 1e-12);
@@ -124,9 +120,10 @@ TEST(RefusalOf, ExactTestsInTheirOrder) {
       {45, 90, 45, 90, Refusal::kCoincident},
       {-z, z, z, -z, Refusal::kCoincident},
       {90, 10, 90, 10, Refusal::kCoincident},  // coincident is tested before both poles
-      {90, 0, 90, 45, Refusal::kBothPoles},
-      {90, 0, -90, 0, Refusal::kBothPoles},
-      {-90, 30, -90, -100, Refusal::kBothPoles},
+      {90, 0, 90, 45, Refusal::kSamePole},
+      {90, 0, -90, 0, Refusal::kOppositePoles},
+      {-90, 30, -90, -100, Refusal::kSamePole},
+      {-90, 30, 90, -100, Refusal::kOppositePoles},
       {10, 20, -10, -150, Refusal::kNone},
       {40, 180, 40, -180, Refusal::kNone},  // the same point, but not as written
       {90, 0, 89.999999, 0, Refusal::kNone},
@@ -160,9 +157,8 @@ TEST(ComputeDistanceBearing, PairsWithoutAFiniteValueAreTooCloseOrExact) {
                  ", " + std::to_string(c.lon2));
     ASSERT_EQ(RefusalOf(c.lat1, c.lon1, c.lat2, c.lon2), Refusal::kNone);
     DistanceBearing r{1, 2, 3};
-    bool coincident = !c.as_coincident;
-    EXPECT_FALSE(ComputeDistanceBearing(c.lat1, c.lon1, c.lat2, c.lon2, r, coincident));
-    EXPECT_EQ(coincident, c.as_coincident);
+    EXPECT_EQ(ComputeDistanceBearing(c.lat1, c.lon1, c.lat2, c.lon2, r),
+              c.as_coincident ? Refusal::kTooClose : Refusal::kNearlyAntipodal);
     EXPECT_EQ(r.distance_km, 1);  // untouched
     EXPECT_EQ(r.bearing12, 2);
     EXPECT_EQ(r.bearing21, 3);
@@ -231,14 +227,19 @@ TEST(FindDistanceBearing, RefusalsAsTheyWereAndTheFormulaUntouchedUpToTheSwitch)
   const struct {
     double lat1, lon1, lat2, lon2;
     Refusal refusal;
+    bool zero_distance;  // which of the two messages it gets
   } refused[] = {
-      {0, 0, 0, 180, Refusal::kAntipodal},
-      {45, 90, 45, 90, Refusal::kCoincident},
-      {90, 0, -90, 0, Refusal::kBothPoles},
+      {0, 0, 0, 180, Refusal::kAntipodal, false},        {45, 90, 45, 90, Refusal::kCoincident, true},
+      {90, 0, -90, 0, Refusal::kOppositePoles, false},   {90, 0, 90, 45, Refusal::kSamePole, true},
+      {10, 20, 10, 20 + 1e-9, Refusal::kTooClose, true},
   };
-  for (const auto& c : refused)
-    EXPECT_EQ(FindDistanceBearing(c.lat1, c.lon1, c.lat2, c.lon2).refusal, c.refusal)
-        << c.lat1 << ", " << c.lon1 << " to " << c.lat2 << ", " << c.lon2;
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::to_string(c.lat1) + ", " + std::to_string(c.lon1) + " to " + std::to_string(c.lat2) +
+                 ", " + std::to_string(c.lon2));
+    const Refusal refusal = FindDistanceBearing(c.lat1, c.lon1, c.lat2, c.lon2).refusal;
+    EXPECT_EQ(refusal, c.refusal);
+    EXPECT_EQ(RefusedAsZeroDistance(refusal), c.zero_distance);
+  }
 
   std::mt19937_64 rng(1780);
   std::uniform_real_distribution<double> unit(-1, 1), lon_of(-180, 180);
@@ -253,9 +254,10 @@ TEST(FindDistanceBearing, RefusalsAsTheyWereAndTheFormulaUntouchedUpToTheSwitch)
     const double lon2 = near_antipode ? std::remainder(lon1 + 180 + 3 * unit(rng), 360.0) : lon_of(rng);
     if (std::fabs(lat2) > 90 || RefusalOf(lat1, lon1, lat2, lon2) != Refusal::kNone) continue;
     DistanceBearing formula;
-    bool coincident = false;
     DistanceBearingTrace trace;
-    const bool trusted = ComputeDistanceBearing(lat1, lon1, lat2, lon2, formula, coincident, &trace);
+    const Refusal by_formula_alone = ComputeDistanceBearing(lat1, lon1, lat2, lon2, formula, &trace);
+    const bool trusted = by_formula_alone == Refusal::kNone;
+    EXPECT_TRUE(trusted || by_formula_alone == Refusal::kNearlyAntipodal);
     const DistanceBearingAnswer answer = FindDistanceBearing(lat1, lon1, lat2, lon2);
     ASSERT_EQ(answer.refusal, Refusal::kNone);
     EXPECT_EQ(trusted, trace.T <= 100) << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
@@ -277,12 +279,11 @@ TEST(FindDistanceBearing, RefusalsAsTheyWereAndTheFormulaUntouchedUpToTheSwitch)
   // Along the equator d is the longitude difference, and T = 100 falls at 178.218 degrees: the formula
   // keeps 178.2 and hands over 178.25.
   DistanceBearing r;
-  bool coincident = false;
   DistanceBearingTrace trace;
-  ASSERT_TRUE(ComputeDistanceBearing(0, 0, 0, 178.2, r, coincident, &trace));
+  ASSERT_EQ(ComputeDistanceBearing(0, 0, 0, 178.2, r, &trace), Refusal::kNone);
   EXPECT_LT(trace.T, 100);
   EXPECT_EQ(FindDistanceBearing(0, 0, 0, 178.2).method, Method::kFormula);
-  EXPECT_FALSE(ComputeDistanceBearing(0, 0, 0, 178.25, r, coincident, &trace));
+  EXPECT_EQ(ComputeDistanceBearing(0, 0, 0, 178.25, r, &trace), Refusal::kNearlyAntipodal);
   EXPECT_GT(trace.T, 100);
   EXPECT_EQ(FindDistanceBearing(0, 0, 0, 178.25).method, Method::kExactGeodesic);
 }
