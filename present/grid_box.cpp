@@ -43,42 +43,22 @@ void WriteDecimalEdge(long double edge, char letter, int decimals) {
   WriteChar(static_cast<std::uint8_t>(letter));
 }
 
-// A degrees/minutes/seconds latitude edge, formed in place in Lat and taken back afterwards; the
-// centre's letter is restored at once, as the centre latitude may be written next.
-void WriteDmsLatEdge(long double offset) {
-  CalcState.Lat = static_cast<double>(CalcState.Lat + offset);
-  CalcState.LatHemi = EdgeHemi(CalcState.LatHemi, CalcState.Lat, false);
-  WriteDms(CalcState.Lat);
-  CalcState.Lat = static_cast<double>(CalcState.Lat - offset);
-  SetLatHemi(CalcState.Lat);
-}
-
-void WriteDmsLonEdge(long double offset) {
-  CalcState.Lon = static_cast<double>(CalcState.Lon + offset);
-  CalcState.LonHemi = EdgeHemi(CalcState.LonHemi, CalcState.Lon, true);
-  WriteDms(CalcState.Lon);
-  CalcState.Lon = static_cast<double>(CalcState.Lon - offset);
-  SetLonHemi(CalcState.Lon);
-}
-
-void WriteLatEdge(const BoxSize& size, long double offset) {
-  CalcState.IsLat = true;
-  if (CalcState.UseDms) {
-    WriteDmsLatEdge(offset);
-  } else {
-    const long double edge = CalcState.Lat + offset;
-    WriteDecimalEdge(edge, EdgeHemi(CalcState.LatHemi, edge, false), size.decimals);
+// The edge `offset` from the centre, written from its own value: the centre in CalcState stays as it
+// is. The degrees/minutes/seconds form is of the edge as a double and takes its letter from
+// CalcState, so the centre's letter is put back at once, as the centre may be written next.
+void WriteEdge(const BoxSize& size, bool is_lon, long double offset) {
+  CalcState.IsLat = !is_lon;
+  const long double edge = (is_lon ? CalcState.Lon : CalcState.Lat) + offset;
+  char& letter = is_lon ? CalcState.LonHemi : CalcState.LatHemi;
+  if (!CalcState.UseDms) {
+    WriteDecimalEdge(edge, EdgeHemi(letter, edge, is_lon), size.decimals);
+    return;
   }
-}
-
-void WriteLonEdge(const BoxSize& size, long double offset) {
-  CalcState.IsLat = false;
-  if (CalcState.UseDms) {
-    WriteDmsLonEdge(offset);
-  } else {
-    const long double edge = CalcState.Lon + offset;
-    WriteDecimalEdge(edge, EdgeHemi(CalcState.LonHemi, edge, true), size.decimals);
-  }
+  const double stored_edge = static_cast<double>(edge);
+  const char centre_letter = letter;
+  letter = EdgeHemi(centre_letter, stored_edge, is_lon);
+  WriteDms(stored_edge);
+  letter = centre_letter;
 }
 
 void WriteCentreLat(const BoxSize& size) {
@@ -113,7 +93,7 @@ void ShowGridBox() {
 
   MoveCursor(20, 5);
   WriteText(kTopBorder);
-  WriteLatEdge(size, size.lat_half);
+  WriteEdge(size, false, size.lat_half);
 
   MoveCursor(20, 6);
   WriteText("\xB3       Grid Square ");
@@ -147,16 +127,16 @@ void ShowGridBox() {
 
   MoveCursor(20, 14);
   WriteText(kBottomBorder);
-  WriteLatEdge(size, -size.lat_half);
+  WriteEdge(size, false, -size.lat_half);
 
   MoveCursor(20, 15);
   WriteText(kEmptyLine);
 
   const bool narrow = size.four && !CalcState.UseDms;
   MoveCursor(narrow ? 18 : 16, 16);
-  WriteLonEdge(size, size.lon_half);
+  WriteEdge(size, true, size.lon_half);
   MoveCursor(narrow ? 51 : 49, 16);
-  WriteLonEdge(size, -size.lon_half);
+  WriteEdge(size, true, -size.lon_half);
 
   PressAnyKey();
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/calc_state.h"
+#include "geo/grid_arithmetic.h"
 #include "present/grid_box.h"
 #include "tests/screen_harness.h"
 
@@ -361,6 +362,22 @@ TEST_F(GridBox, EdgesOnTheEquatorThePrimeMeridianAndThe180thMeridian) {
   }
 }
 
+// The edges are written from their own values: the centre stays to the bit. Near 0, 0 these centres
+// did not survive being shifted out to an edge and back (0.0625 came back as 0.062499999999999993).
+TEST_F(GridBox, TheEdgesLeaveTheCentreAsItWas) {
+  for (const char* grid : {"JJ00AB", "JJ00BA", "II99XX", "FN31PR"}) {
+    for (const bool dms : {true, false}) {
+      SCOPED_TRACE(std::string(grid) + (dms ? " dms" : " decimal"));
+      ResetConsole();
+      ResetCalcState();
+      const GridCentreValue centre = GridCentreOf(grid);
+      Show(grid, centre.lat, centre.lon, dms);
+      EXPECT_EQ(CalcState.Lat, centre.lat);
+      EXPECT_EQ(CalcState.Lon, centre.lon);
+    }
+  }
+}
+
 TEST_F(GridBox, LeavesTheCentreLettersTheDisplayFormAndTheEastEdgeComponents) {
   Show("FN31PR", kFn31prLat, kFn31prLon, true);
   EXPECT_EQ(CalcState.LatHemi, 'N');
@@ -372,8 +389,8 @@ TEST_F(GridBox, LeavesTheCentreLettersTheDisplayFormAndTheEastEdgeComponents) {
   EXPECT_EQ(CalcState.Deg, 72);
   EXPECT_EQ(CalcState.Min, 40);
   EXPECT_NEAR(CalcState.Sec, 0, 1e-6);
-  EXPECT_DOUBLE_EQ(CalcState.Lat, kFn31prLat);
-  EXPECT_DOUBLE_EQ(CalcState.Lon, kFn31prLon);
+  EXPECT_EQ(CalcState.Lat, kFn31prLat);
+  EXPECT_EQ(CalcState.Lon, kFn31prLon);
   EXPECT_EQ(Cursor(), (std::pair{51, 13}));
   EXPECT_EQ(keys.remaining(), 0u);
 }
