@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_menu.h"
+#include "tests/fixtures.h"
 #include "tests/screen_harness.h"
 
 namespace {
@@ -11,7 +12,7 @@ class MainMenu : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    WriteStoredFile(" 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n");
+    WriteStoredFile(kFn31prFile);
   }
 };
 

@@ -16,11 +16,10 @@
 #include "app/main_menu.h"
 #include "app/stored_file.h"
 #include "app/stored_location.h"
+#include "tests/fixtures.h"
 #include "tests/screen_harness.h"
 
 namespace {
-
-constexpr const char* kFn31prFile = " 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n";
 
 class StoredLocation : public ScreenTest {
  protected:

@@ -9,13 +9,12 @@
 #include "app/calc_state.h"
 #include "app/flows.h"
 #include "app/main_menu.h"
+#include "tests/fixtures.h"
 #include "tests/screen_harness.h"
 
 namespace {
 
 // The user's location: 41.714 N, 72.727 W, FN31PR.
-constexpr const char* kFn31prFile = " 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n";
-
 // Centre of FN31PR: 41 degrees plus 17.5 of the 24 subsquares, 72 West plus 17 of 24.
 constexpr double kFn31prLat = 41.0 + 17.5 / 24.0;
 constexpr double kFn31prLon = 72.0 + 17.0 / 24.0;

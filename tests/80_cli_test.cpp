@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/cli_harness.h"
+#include "tests/fixtures.h"
 #include "tests/screen_harness.h"
 
 namespace {
@@ -383,7 +384,7 @@ TEST_F(CliHome, TheStoredLocationWithTheScreensErrorsAsMessages) {
             std::string::npos);
   EXPECT_FALSE(StoredFileExists());
 
-  const std::string stored = " 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n";
+  const std::string stored = kFn31prFile;
   WriteStoredFile(stored);
   const CliRun home = RunCliWith({"distance", "home", "IO91"});
   EXPECT_EQ(home.status, 0) << home.err;

@@ -13,6 +13,7 @@
 #include "console/number_text.h"
 #include "geo/grid_arithmetic.h"
 #include "tests/cli_harness.h"
+#include "tests/fixtures.h"
 #include "tests/screen_harness.h"
 
 namespace {
@@ -123,7 +124,7 @@ TEST_F(CliAgreement, OptionFourAndDistanceBetweenCoordinates) {
 
 // Option 2 against `distance home LAT LON`: the stored coordinates as point 1.
 TEST_F(CliAgreement, OptionTwoAndDistanceFromHome) {
-  WriteStoredFile(" 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n");
+  WriteStoredFile(kFn31prFile);
   std::mt19937_64 rng(1302);
   std::vector<Typed> points = {{"41.714", "72.727", "-72.727"}, {"-41.714", "-107.273", "107.273"}};
   for (int i = 0; i < 30; ++i)

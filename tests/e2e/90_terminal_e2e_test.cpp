@@ -10,10 +10,6 @@
 
 namespace {
 
-bool ShowsMenu(const Capture& screen) {
-  return screen.Row(19).find("Select an Option") != std::string::npos;
-}
-
 TEST(TerminalEndToEnd, TheMenuAsDisplayedWithItsBrightKeys) {
   TmuxSession session;
   const Capture screen = session.WaitFor(ShowsMenu);

@@ -9,14 +9,9 @@
 #include <thread>
 
 #include "tests/e2e/terminal_session.h"
+#include "tests/fixtures.h"
 
 namespace {
-
-constexpr const char* kFn31prFile = " 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n";
-
-bool Has(const Capture& screen, const std::string& text) {
-  return screen.Text().find(text) != std::string::npos;
-}
 
 // Types text and Enter, one key at a time as a person would.
 void Enter(TmuxSession& session, const std::string& text) {

@@ -12,26 +12,18 @@
 #include <vector>
 
 #include "tests/e2e/terminal_session.h"
+#include "tests/fixtures.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-constexpr const char* kFn31prFile = " 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n";
 constexpr const char* kGridPromptWithFn3 = "Enter a 4-character or 6-character grid square: FN3";
 
-bool Has(const Capture& screen, const std::string& text) {
-  return screen.Text().find(text) != std::string::npos;
-}
-
-bool ShowsMenu(const Capture& screen) {
-  return screen.Row(19).find("Select an Option") != std::string::npos;
-}
-
-bool SameScreen(const Capture& a, const Capture& b) {
-  return a.rows == b.rows && a.intensity == b.intensity && a.cursor_column == b.cursor_column &&
-         a.cursor_row == b.cursor_row;
+// Waits until the screen is `before` again, intensity and cursor included.
+Capture WaitForSame(const TmuxSession& session, const Capture& before) {
+  return session.WaitFor([&](const Capture& s) { return SameScreen(s, before, Alike::kWithIntensity); });
 }
 
 bool WaitUntilStopped(int pid) {
@@ -39,12 +31,6 @@ bool WaitUntilStopped(int pid) {
   while (ProcessState(pid) != 'T' && steady_clock::now() < deadline)
     std::this_thread::sleep_for(milliseconds(5));
   return ProcessState(pid) == 'T';
-}
-
-SessionOptions WithStoredLocation() {
-  SessionOptions options;
-  options.db_dat = kFn31prFile;
-  return options;
 }
 
 // Option 6 with FN3 typed: the program in the middle of an entry.
@@ -90,7 +76,7 @@ TEST(TerminalFaults, ATerminalClosedUnderTheProgramEndsItWithinASecondWithoutSpi
       {"no controlling terminal, terminal too small", false, 20, "", "needs a terminal", {160, 161}},
   };
   for (const HangUp& hang_up : cases) {
-    SessionOptions options = WithStoredLocation();
+    SessionOptions options;
     options.controlling_terminal = hang_up.controlling_terminal;
     options.rows = hang_up.rows;
     options.term = "xterm-256color";
@@ -121,7 +107,7 @@ TEST(TerminalFaults, ATerminalClosedUnderTheProgramEndsItWithinASecondWithoutSpi
 TEST(TerminalFaults, KillingTheTerminalEmulatorEndsTheProgramWithinASecond) {
   for (bool stopped : {false, true}) {
     const char* name = stopped ? "while stopped by Ctrl-Z" : "in the middle of an entry";
-    SessionOptions options = WithStoredLocation();
+    SessionOptions options;
     options.job_control_shell = stopped;
     TmuxSession session(options);
     OpenGridEntry(session);
@@ -177,7 +163,7 @@ TEST(TerminalFaults, EachEndingSignalEndsWith255AndTheTerminalModesRestored) {
       {SIGRTMAX, "SIGRTMAX at the menu", "", "Select an Option"},
   };
   for (const Stop& stop : stops) {
-    TmuxSession session(WithStoredLocation());
+    TmuxSession session(SessionOptions{});
     session.WaitFor(ShowsMenu);
     if (*stop.keys != '\0') session.SendText(stop.keys);
     const Capture before = session.WaitForText(stop.shown);
@@ -194,7 +180,7 @@ TEST(TerminalFaults, EachEndingSignalEndsWith255AndTheTerminalModesRestored) {
 }
 
 TEST(TerminalFaults, CtrlZSuspendsTheProgramAndFgBringsItsScreenBackWhole) {
-  SessionOptions options = WithStoredLocation();
+  SessionOptions options;
   options.job_control_shell = true;
   TmuxSession session(options);
   const Capture before = OpenGridEntry(session);
@@ -206,8 +192,10 @@ TEST(TerminalFaults, CtrlZSuspendsTheProgramAndFgBringsItsScreenBackWhole) {
   EXPECT_FALSE(Has(stopped, kGridPromptWithFn3)) << "the shell should have the terminal back";
   EXPECT_EQ(ProcessState(pid), 'T');
   session.Resume();
-  const Capture resumed = session.WaitFor([&](const Capture& s) { return SameScreen(s, before); });
-  EXPECT_TRUE(SameScreen(resumed, before)) << "before:\n" << before.Text() << "\nafter:\n" << resumed.Text();
+  const Capture resumed = WaitForSame(session, before);
+  EXPECT_TRUE(SameScreen(resumed, before, Alike::kWithIntensity)) << "before:\n"
+                                                                  << before.Text() << "\nafter:\n"
+                                                                  << resumed.Text();
 
   // Sent on with bg, it cannot go on without its terminal: it stops again at its first touch of it
   // (SIGTTOU), and fg brings it back whole all the same.
@@ -218,8 +206,8 @@ TEST(TerminalFaults, CtrlZSuspendsTheProgramAndFgBringsItsScreenBackWhole) {
   session.WaitForText("gridcalc' &");
   ASSERT_TRUE(WaitUntilStopped(pid));
   session.Resume();
-  const Capture again = session.WaitFor([&](const Capture& s) { return SameScreen(s, before); });
-  EXPECT_TRUE(SameScreen(again, before)) << again.Text();
+  const Capture again = WaitForSame(session, before);
+  EXPECT_TRUE(SameScreen(again, before, Alike::kWithIntensity)) << again.Text();
   FinishGridEntryAndExit(session);
 }
 
@@ -227,7 +215,7 @@ TEST(TerminalFaults, CtrlZSuspendsTheProgramAndFgBringsItsScreenBackWhole) {
 // program must end as SIGTERM ends it, without first taking the terminal back from the shell (it
 // would only be stopped again for touching a terminal it no longer has).
 TEST(TerminalFaults, AStoppedProgramKilledFromTheShellEnds) {
-  SessionOptions options = WithStoredLocation();
+  SessionOptions options;
   options.job_control_shell = true;
   TmuxSession session(options);
   OpenGridEntry(session);
@@ -253,7 +241,7 @@ TEST(TerminalFaults, AStoppedProgramKilledFromTheShellEnds) {
 TEST(TerminalFaults, AProgramInTheBackgroundEndsWhenKilledWithoutAnFg) {
   for (bool started_with_ampersand : {true, false}) {
     const char* name = started_with_ampersand ? "started with &" : "Ctrl-Z, then bg";
-    SessionOptions options = WithStoredLocation();
+    SessionOptions options;
     options.job_control_shell = true;
     options.start_in_background = started_with_ampersand;
     TmuxSession session(options);
@@ -292,7 +280,7 @@ TEST(TerminalFaults, AProgramInTheBackgroundEndsWhenKilledWithoutAnFg) {
 // While the program is stopped the shell has the terminal, and a resize signals the shell, not the
 // program: the program must look at the size again when it is resumed.
 TEST(TerminalFaults, ATerminalResizedWhileTheProgramIsStoppedIsMetOnResume) {
-  SessionOptions options = WithStoredLocation();
+  SessionOptions options;
   options.job_control_shell = true;
   TmuxSession session(options);
   const Capture before = OpenGridEntry(session);
@@ -309,15 +297,15 @@ TEST(TerminalFaults, ATerminalResizedWhileTheProgramIsStoppedIsMetOnResume) {
   EXPECT_TRUE(Has(small, "gridcalc needs a terminal of at least 80x25.")) << small.Text();
   EXPECT_TRUE(Has(small, "This one is 60x20; enlarge it to go on.")) << small.Text();
   session.Resize(80, 25);
-  EXPECT_TRUE(SameScreen(session.WaitFor([&](const Capture& s) { return SameScreen(s, before); }), before));
+  EXPECT_TRUE(SameScreen(WaitForSame(session, before), before, Alike::kWithIntensity));
 
   session.Resize(60, 20);
   session.WaitForText("This one is 60x20");
   suspend();
   session.Resize(80, 25);
   resume();
-  const Capture grown = session.WaitFor([&](const Capture& s) { return SameScreen(s, before); });
-  EXPECT_TRUE(SameScreen(grown, before)) << grown.Text();
+  const Capture grown = WaitForSame(session, before);
+  EXPECT_TRUE(SameScreen(grown, before, Alike::kWithIntensity)) << grown.Text();
   FinishGridEntryAndExit(session);
 }
 
@@ -327,7 +315,7 @@ TEST(TerminalFaults, ShrinkingTheTerminalInTheMiddleOfAnEntryAndGrowingItBackKee
     int rows;
   };
   const Size sizes[] = {{79, 25}, {80, 24}, {40, 10}, {20, 3}};
-  TmuxSession session(WithStoredLocation());
+  TmuxSession session(SessionOptions{});
   const Capture before = OpenGridEntry(session);
   for (const Size& size : sizes) {
     const std::string name = std::to_string(size.columns) + "x" + std::to_string(size.rows);
@@ -339,12 +327,12 @@ TEST(TerminalFaults, ShrinkingTheTerminalInTheMiddleOfAnEntryAndGrowingItBackKee
     EXPECT_FALSE(Has(small, "FN3")) << name;
     session.SendText("1");  // typed while nothing can be seen: dropped, not added to the square
     session.Resize(80, 25);
-    const Capture grown = session.WaitFor([&](const Capture& s) { return SameScreen(s, before); });
-    EXPECT_TRUE(SameScreen(grown, before)) << name << "\n" << grown.Text();
+    const Capture grown = WaitForSame(session, before);
+    EXPECT_TRUE(SameScreen(grown, before, Alike::kWithIntensity)) << name << "\n" << grown.Text();
   }
   session.Resize(100, 30);  // larger than needed: the screen stays in the top left corner
-  const Capture large = session.WaitFor([&](const Capture& s) { return SameScreen(s, before); });
-  EXPECT_TRUE(SameScreen(large, before)) << large.Text();
+  const Capture large = WaitForSame(session, before);
+  EXPECT_TRUE(SameScreen(large, before, Alike::kWithIntensity)) << large.Text();
   session.Resize(80, 25);
   FinishGridEntryAndExit(session);
 }

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "tests/e2e/terminal_session.h"
+#include "tests/fixtures.h"
 
 namespace {
 
-constexpr const char* kFn31prFile = " 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n";
 constexpr const char* kGridPrompt = "Enter a 4-character or 6-character grid square: ";
 // The prompt row with an empty square, as captured: trailing blanks are not kept.
 constexpr const char* kEmptyGridRow = "Enter a 4-character or 6-character grid square:";
@@ -36,10 +36,6 @@ std::string NameOf(const testing::TestParamInfo<Terminal>& info) {
   for (char& ch : name)
     if (ch == '-') ch = '_';
   return name;
-}
-
-bool ShowsMenu(const Capture& screen) {
-  return screen.Row(19).find("Select an Option") != std::string::npos;
 }
 
 // The box as a UTF-8 terminal shows it; without UTF-8 the line characters become + - |.

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "tests/e2e/terminal_session.h"
+#include "tests/fixtures.h"
 
 namespace {
 
-constexpr const char* kFn31prFile = " 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n";
 constexpr std::uint32_t kSeed = 0x6d1dca1c;
 constexpr int kKeysPerScreen = 3000;
 // The program is built as this test is; under AddressSanitizer its memory is no measure of leaks.
@@ -26,18 +26,6 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
-
-bool Has(const Capture& screen, const std::string& text) {
-  return screen.Text().find(text) != std::string::npos;
-}
-
-bool ShowsMenu(const Capture& screen) {
-  return screen.Row(19).find("Select an Option") != std::string::npos;
-}
-
-bool SameScreen(const Capture& a, const Capture& b) {
-  return a.rows == b.rows && a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row;
-}
 
 // The characters the terminal itself acts on instead of passing them on: interrupt, quit and
 // suspend, and the flow control pair (a stray stop would freeze the output), from `stty -g`.
@@ -115,7 +103,8 @@ Capture Settled(TmuxSession& session, int pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     Capture now = session.Screen();
     const bool idle = session.PendingInput() == 0 && ProcessState(pid) == 'S';
-    if ((idle && SameScreen(now, last)) || std::chrono::steady_clock::now() > deadline) return now;
+    if ((idle && SameScreen(now, last, Alike::kTextAndCursor)) || std::chrono::steady_clock::now() > deadline)
+      return now;
     last = now;
   }
 }

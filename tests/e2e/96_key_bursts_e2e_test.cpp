@@ -11,10 +11,10 @@
 #include <string>
 
 #include "tests/e2e/terminal_session.h"
+#include "tests/fixtures.h"
 
 namespace {
 
-constexpr const char* kFn31prFile = " 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n";
 constexpr const char* kEmptyGridRow = "Enter a 4-character or 6-character grid square:";
 
 int BellsIn(const std::string& bytes) {
@@ -36,12 +36,6 @@ std::string Visible(const std::string& bytes) {
   return text;
 }
 
-SessionOptions WithStoredLocation() {
-  SessionOptions options;
-  options.db_dat = kFn31prFile;
-  return options;
-}
-
 // Waits for `text`, then for the program to fall quiet.
 void ReadPast(PtySession& session, const std::string& text) {
   ASSERT_NE(session.ReadUntil(text).find(text), std::string::npos) << "waiting for: " << text;
@@ -50,7 +44,7 @@ void ReadPast(PtySession& session, const std::string& text) {
 
 // Counted on a bare pseudo-terminal: the bytes exactly as the program wrote them.
 TEST(KeyBursts, EveryRefusedKeyOfABurstIsABellOfItsOwnInOrderWithTheEcho) {
-  PtySession session(WithStoredLocation());
+  PtySession session(SessionOptions{});
   ReadPast(session, "Select an Option");
 
   session.Send("5");
@@ -87,7 +81,7 @@ TEST(KeyBursts, EveryRefusedKeyOfABurstIsABellOfItsOwnInOrderWithTheEcho) {
 // mouse click were typed as keys (a click in column 56 is an 'X'). Whatever the bytes did, a menu
 // key after them must still be the first choice the menu sees.
 TEST(KeyBursts, BytesThatAreNoKeyChooseNothingAtTheMenu) {
-  PtySession session(WithStoredLocation());
+  PtySession session(SessionOptions{});
   ReadPast(session, "Select an Option");
   struct StrayBytes {
     const char* what;
@@ -121,7 +115,7 @@ TEST(KeyBursts, BytesThatAreNoKeyChooseNothingAtTheMenu) {
 // output until Ctrl-Q. Both are keys the grid editor refuses with a bell, also after a suspend and
 // fg, and the terminal gets its flow control back on exit.
 TEST(KeyBursts, CtrlSAndCtrlQAreKeysInAnEditorBeforeAndAfterASuspend) {
-  SessionOptions options = WithStoredLocation();
+  SessionOptions options;
   options.record_output = true;
   options.job_control_shell = true;
   TmuxSession session(options);

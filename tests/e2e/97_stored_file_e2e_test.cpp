@@ -10,18 +10,14 @@
 #include <string>
 
 #include "tests/e2e/terminal_session.h"
+#include "tests/fixtures.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-constexpr const char* kFn31prFile = " 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n";
 constexpr const char* kFirstRunNotice = "Your grid square needs to be calculated to continue.";
-
-bool Has(const Capture& screen, const std::string& text) {
-  return screen.Text().find(text) != std::string::npos;
-}
 
 struct OddFile {
   const char* name;

@@ -136,6 +136,19 @@ std::string Capture::Text() const {
   return text;
 }
 
+bool Has(const Capture& screen, const std::string& text) {
+  return screen.Text().find(text) != std::string::npos;
+}
+
+bool ShowsMenu(const Capture& screen) {
+  return screen.Row(19).find("Select an Option") != std::string::npos;
+}
+
+bool SameScreen(const Capture& a, const Capture& b, Alike alike) {
+  return a.rows == b.rows && a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row &&
+         (alike == Alike::kTextAndCursor || a.intensity == b.intensity);
+}
+
 TmuxSession::TmuxSession(const SessionOptions& options) {
   directory_ = MakeTempDirectory();
   socket_ = "gridcalc-e2e-" + std::to_string(getpid()) + "-" + std::to_string(g_session_count++);

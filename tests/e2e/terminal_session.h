@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures.h"
+
 struct Capture {
   std::vector<std::string> rows;       // UTF-8 text of each row, trailing blanks removed
   std::vector<std::string> intensity;  // '^' bright, '.' normal, ' ' blank, trailing blanks removed
@@ -20,6 +22,15 @@ struct Capture {
   const std::string& Row(int row) const { return rows.at(row - 1); }
 };
 
+// Whether the screen shows `text` anywhere.
+bool Has(const Capture& screen, const std::string& text);
+// The main menu is up: its "Select an Option" prompt is on row 19.
+bool ShowsMenu(const Capture& screen);
+// What two captures must share to count as the same screen: the rows and the cursor always; the
+// intensity as well, or not where only the text is of interest.
+enum class Alike { kTextAndCursor, kWithIntensity };
+bool SameScreen(const Capture& a, const Capture& b, Alike alike);
+
 struct SessionOptions {
   int columns = 80;
   int rows = 25;
@@ -27,7 +38,7 @@ struct SessionOptions {
   std::string lang = "C.UTF-8";
   // Content of DB.DAT in the fresh directory (a stored location, so that the program starts at the
   // menu); none when `have_db` is false.
-  std::string db_dat = " 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n";
+  std::string db_dat = kFn31prFile;
   bool have_db = true;
   unsigned db_mode = 0644;
   // Run the program as an unprivileged user (when the tests run as root, which may write anything).
