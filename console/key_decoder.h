@@ -20,6 +20,10 @@ struct DecodedKey {
   std::size_t consumed = 0;
 };
 
+// How long the bytes of one escape sequence may straggle after the first. Long enough for a sequence
+// split across two packets of an SSH session, short enough that a lone Esc feels immediate.
+inline constexpr int kEscapeWaitMs = 25;
+
 // Decodes the first key of `bytes` (not empty). `no_more_soon` says that no further byte arrived
 // within the escape wait, so a lone Esc is Esc and Esc + letter is Alt+letter. `utf8` says the
 // terminal sends UTF-8, whose characters are mapped to code page 437.

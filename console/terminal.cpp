@@ -34,10 +34,6 @@ int g_wake[2] = {-1, -1};
 termios g_saved_modes;
 bool g_alternate_screen = false;
 
-// How long the bytes of one escape sequence may straggle. Long enough for a sequence split across
-// two packets of an SSH session, short enough that a lone Esc feels immediate.
-constexpr int kEscapeWaitMs = 25;
-
 // Whether another process group (the shell, after Ctrl-Z or kill %1) has the terminal. Changing its
 // modes or flushing its input from here would stop the program again with SIGTTOU.
 bool InBackground() {

@@ -1,5 +1,5 @@
-// The real program in a real terminal: the menu as a user sees it, the ways out, and the terminal
-// left as it was found.
+// The real program in a real terminal: the ways out, and the terminal left as it was found. (The menu
+// as each terminal shows it is in the terminal matrix.)
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,22 +9,6 @@
 #include "tests/e2e/terminal_session.h"
 
 namespace {
-
-TEST(TerminalEndToEnd, TheMenuAsDisplayedWithItsBrightKeys) {
-  TmuxSession session;
-  const Capture screen = session.WaitFor(ShowsMenu);
-  EXPECT_EQ(screen.Row(6), "              GRID SQUARE/DISTANCE/BEARING CALCULATOR");
-  EXPECT_EQ(screen.Row(8), "     1) Distance & Bearing from Your Grid Square to Another Grid Square");
-  EXPECT_EQ(screen.Row(14), "     7) Change Lat/Long Format (it is now set for Decimal Degrees)");
-  EXPECT_EQ(screen.Row(16), "     X) Exit Program");
-  EXPECT_EQ(screen.Row(19), "                 Select an Option (1-8 or X):");
-  for (int row = 8; row <= 16; ++row)
-    EXPECT_EQ(screen.intensity[row - 1].substr(0, 7), "     ^.") << row;
-  EXPECT_EQ(screen.intensity[13], "     ^. ...... ........ ...... ... .. ... ... ... ^^^^^^^ ^^^^^^^.");
-  EXPECT_EQ(screen.intensity[18], "                 ...... .. ...... .^.^ .. ^..");
-  EXPECT_EQ(screen.cursor_column, 47);
-  EXPECT_EQ(screen.cursor_row, 19);
-}
 
 TEST(TerminalEndToEnd, OptionSevenTwiceThenXEndsWithStatusZeroAndTheModesRestored) {
   TmuxSession session;
@@ -37,7 +21,7 @@ TEST(TerminalEndToEnd, OptionSevenTwiceThenXEndsWithStatusZeroAndTheModesRestore
             "     7) Change Lat/Long Format (it is now set for Decimal Degrees)");
   session.SendKeys("Escape");  // Esc is no option: the menu is drawn again, at once
   // A key within the escape wait would make Esc x an Alt+X; a person's next key comes later.
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  std::this_thread::sleep_for(kPastEscapeWait);
   session.SendText("x");
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_TRUE(session.ModesRestored());

@@ -169,7 +169,7 @@ TEST(ProgramEndToEnd, EscAbandonsAnEntryAndReturnsToTheMenu) {
   EXPECT_EQ(latitude.intensity[23], "                             ..... ^^^^^ .. .....");
   session.SendKeys("Escape");
   Expect(session, "Select an Option");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(kPastEscapeWait);
   session.SendText("x");
   EXPECT_EQ(session.WaitForExit(), 0);
 }

@@ -26,8 +26,17 @@ Capture WaitForSame(const TmuxSession& session, const Capture& before) {
   return session.WaitFor([&](const Capture& s) { return SameScreen(s, before, Alike::kWithIntensity); });
 }
 
+// Waits up to a second for the process to go, keeping the most processor time it was seen to use.
+void WaitUntilGone(int pid, double* cpu_last = nullptr) {
+  const auto deadline = steady_clock::now() + kWithinASecond;
+  while (ProcessRunning(pid) && steady_clock::now() < deadline) {
+    if (cpu_last != nullptr) *cpu_last = std::max(*cpu_last, ProcessCpuSeconds(pid));
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+}
+
 bool WaitUntilStopped(int pid) {
-  const auto deadline = steady_clock::now() + std::chrono::seconds(2);
+  const auto deadline = steady_clock::now() + kQuickStep;
   while (ProcessState(pid) != 'T' && steady_clock::now() < deadline)
     std::this_thread::sleep_for(milliseconds(5));
   return ProcessState(pid) == 'T';
@@ -92,7 +101,7 @@ TEST(TerminalFaults, ATerminalClosedUnderTheProgramEndsItWithinASecondWithoutSpi
     session.CloseTerminal();
     int status = -1;
     double cpu_total = 0;
-    ASSERT_TRUE(session.WaitForExit(std::chrono::seconds(1), status, cpu_total)) << hang_up.name;
+    ASSERT_TRUE(session.WaitForExit(kWithinASecond, status, cpu_total)) << hang_up.name;
     const auto took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - closed).count();
     EXPECT_NE(std::find(hang_up.statuses.begin(), hang_up.statuses.end(), status), hang_up.statuses.end())
         << hang_up.name << ": status " << status;
@@ -121,10 +130,7 @@ TEST(TerminalFaults, KillingTheTerminalEmulatorEndsTheProgramWithinASecond) {
     const auto killed = steady_clock::now();
     session.KillServer();
     double cpu_last = cpu_before;
-    while (ProcessRunning(pid) && steady_clock::now() - killed < std::chrono::seconds(1)) {
-      cpu_last = std::max(cpu_last, ProcessCpuSeconds(pid));
-      std::this_thread::sleep_for(milliseconds(5));
-    }
+    WaitUntilGone(pid, &cpu_last);
     const auto took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - killed).count();
     EXPECT_FALSE(ProcessRunning(pid))
         << name << ": still there a second after its terminal went, state " << ProcessState(pid);
@@ -225,9 +231,7 @@ TEST(TerminalFaults, AStoppedProgramKilledFromTheShellEnds) {
   ASSERT_TRUE(Has(session.WaitForText("Stopped"), "Stopped"));
   session.SendText("kill %1");
   session.SendKeys("Enter");
-  const auto killed = steady_clock::now();
-  while (ProcessRunning(pid) && steady_clock::now() - killed < std::chrono::seconds(1))
-    std::this_thread::sleep_for(milliseconds(5));
+  WaitUntilGone(pid);
   EXPECT_FALSE(ProcessRunning(pid)) << "state " << ProcessState(pid);
   // Ended as SIGTERM ends it, with its "^C" (the shell's own report of the job races with it).
   const Capture shell = session.WaitForText("^C");
@@ -255,15 +259,13 @@ TEST(TerminalFaults, AProgramInTheBackgroundEndsWhenKilledWithoutAnFg) {
     }
     int pid = 0;
     const auto started = steady_clock::now();
-    while ((pid = session.ProgramPid()) == 0 && steady_clock::now() - started < std::chrono::seconds(5))
+    while ((pid = session.ProgramPid()) == 0 && steady_clock::now() - started < kPatience)
       std::this_thread::sleep_for(milliseconds(20));
     ASSERT_GT(pid, 0) << name;
     ASSERT_TRUE(WaitUntilStopped(pid)) << name << ": state " << ProcessState(pid);
     session.SendText("kill %1");
     session.SendKeys("Enter");
-    const auto killed = steady_clock::now();
-    while (ProcessRunning(pid) && steady_clock::now() - killed < std::chrono::seconds(1))
-      std::this_thread::sleep_for(milliseconds(5));
+    WaitUntilGone(pid);
     EXPECT_FALSE(ProcessRunning(pid)) << name << ": state " << ProcessState(pid);
     // The shell's terminal is as it was before the program.
     session.SendText("stty -g > modes.after");

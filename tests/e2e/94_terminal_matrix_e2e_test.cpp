@@ -148,8 +148,7 @@ class EveryTerminal : public testing::TestWithParam<Terminal> {
     send(std::string(field_.size(), '\x7f'), outcome.prefix, sentinel);
     field_ = field;
     const std::string row = kGridPrompt + field;
-    const Capture screen =
-        session_->WaitFor([&](const Capture& s) { return s.Row(11) == row; }, std::chrono::seconds(2));
+    const Capture screen = session_->WaitFor([&](const Capture& s) { return s.Row(11) == row; }, kQuickStep);
     EXPECT_EQ(screen.Row(11), row) << what;
     bells_ += outcome.beeps;
     EXPECT_EQ(session_->WaitForBells(bells_), bells_) << what;

@@ -98,7 +98,7 @@ std::string RandomKeys(std::mt19937& random, int count, const std::set<char>& ex
 // program asleep waiting for a key, and the screen the same twice.
 Capture Settled(TmuxSession& session, int pid) {
   Capture last = session.Screen();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     Capture now = session.Screen();
@@ -123,8 +123,8 @@ Capture BackToMenu(TmuxSession& session, int pid) {
     } else {
       session.SendKeys("Escape");
     }
-    // Longer than the escape wait, so that the next key cannot join the Esc as Alt.
-    screen = session.WaitFor(ShowsMenu, std::chrono::milliseconds(150));
+    // Past the escape wait, so that the next key cannot join the Esc as Alt.
+    screen = session.WaitFor(ShowsMenu, kPastEscapeWait);
   }
   return Settled(session, pid);
 }

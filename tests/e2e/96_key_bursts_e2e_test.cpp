@@ -106,7 +106,7 @@ TEST(KeyBursts, BytesThatAreNoKeyChooseNothingAtTheMenu) {
   session.Send("x");
   int status = -1;
   double cpu_seconds = 0;
-  ASSERT_TRUE(session.WaitForExit(std::chrono::seconds(5), status, cpu_seconds))
+  ASSERT_TRUE(session.WaitForExit(kPatience, status, cpu_seconds))
       << "the menu did not take the x: one of the stray bytes started an option";
   EXPECT_EQ(status, 0);
 }

@@ -42,7 +42,7 @@ TEST(StoredFileEndToEnd, ANameThatIsNoFileGivesTheFirstRunAndCtrlCEndsIt) {
     const int pid = session.ProgramPid();
     const double cpu = ProcessCpuSeconds(pid);
     session.SendKeys("C-c");
-    EXPECT_EQ(session.WaitForExit(std::chrono::seconds(2)), 255) << odd.name;
+    EXPECT_EQ(session.WaitForExit(kQuickStep), 255) << odd.name;
     EXPECT_TRUE(session.ModesRestored()) << odd.name;
     EXPECT_LT(cpu, 0.5) << odd.name << ": CPU seconds before Ctrl-C";
   }
@@ -73,7 +73,7 @@ TEST(StoredFileEndToEnd, AnEndlessFileEndsOptionEightAtOnce) {
     c.make(session.directory() + "/DB.DAT");
     const auto pressed = steady_clock::now();
     session.SendText("8");
-    const int status = session.WaitForExit(std::chrono::seconds(2));
+    const int status = session.WaitForExit(kQuickStep);
     const auto took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - pressed).count();
     EXPECT_EQ(status, c.status) << c.name;
     EXPECT_TRUE(session.ModesRestored()) << c.name;

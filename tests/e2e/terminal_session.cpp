@@ -283,7 +283,7 @@ int TmuxSession::Bells() const {
 }
 
 int TmuxSession::WaitForBells(int count) const {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  const auto deadline = std::chrono::steady_clock::now() + kWithinASecond;
   for (;;) {
     const int bells = Bells();
     if (bells >= count || std::chrono::steady_clock::now() > deadline) return bells;

@@ -11,7 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "console/key_decoder.h"
 #include "tests/fixtures.h"
+
+// The waits of the end-to-end tests.
+// A key sent this long after an Esc is a key of its own: a few times the program's escape wait, so
+// that even on a loaded machine the two never join into one Alt+key.
+inline constexpr std::chrono::milliseconds kPastEscapeWait{6 * kEscapeWaitMs};
+// The program ends at once when its terminal goes or it is killed: a second is the most a person
+// would call at once, and a program that spins or hangs uses all of it.
+inline constexpr std::chrono::seconds kWithinASecond{1};
+// A step that is quick, given room for a loaded machine: an exit, a stop, the next screen.
+inline constexpr std::chrono::seconds kQuickStep{2};
+// The longest any awaited screen or exit may take before the test gives up on it.
+inline constexpr std::chrono::seconds kPatience{10};
 
 struct Capture {
   std::vector<std::string> rows;       // UTF-8 text of each row, trailing blanks removed
@@ -72,7 +85,7 @@ class TmuxSession {
   Capture Screen() const;
   // Waits until the screen satisfies the condition; returns the last capture either way.
   Capture WaitFor(const std::function<bool(const Capture&)>& condition,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                  std::chrono::milliseconds timeout = kPatience) const;
   Capture WaitForText(const std::string& text) const;
   // Bytes as the terminal's keyboard would send them, unchanged by tmux (a paste of raw bytes).
   void SendBytes(const std::string& bytes);
@@ -87,7 +100,7 @@ class TmuxSession {
   // Bytes typed into the pane that nobody has read yet (the terminal's input queue).
   int PendingInput() const;
   // Waits for the program to end; returns its exit status, or -1 on timeout.
-  int WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  int WaitForExit(std::chrono::milliseconds timeout = kPatience) const;
   bool ModesRestored() const;  // the terminal modes after the program equal those before it
   void Resize(int columns, int rows);
   int ProgramPid() const;  // 0 when the program is not running
@@ -112,8 +125,7 @@ class PtySession {
   std::string ReadUntilQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(300));
   // Reads until the bytes read since the call contain `text`; returns them (all that came by the
   // deadline when they never do).
-  std::string ReadUntil(const std::string& text,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  std::string ReadUntil(const std::string& text, std::chrono::milliseconds timeout = kPatience);
   void Send(const std::string& bytes);
   int WaitForExit();
   // Waits for the program to end; false on timeout. `status` as WaitForExit, `cpu_seconds` the
