@@ -108,51 +108,42 @@ TEST_F(StoredLocation, FirstRunAsksForTheFormatAndTheLocationAndCreatesTheFile) 
 }
 
 TEST_F(StoredLocation, FirstRunScreensInOrder) {
-  ASSERT_FALSE(Run(RunProgram));
-  EXPECT_EQ(ScreenText(),
-            "\n\n\n\n\n\n\n\n          Your grid square needs to be calculated to continue.\n\n\n\n"
-            "                      Press any key to continue...");
-  ResetCalcState();
-  ResetConsole();
-  keys.Type("q");
-  ASSERT_FALSE(Run(RunProgram));
-  EXPECT_EQ(Row(9), "      Select the format in which to enter your latitude & longitude:");
-  EXPECT_EQ(Row(11), "                    1) Degrees/Minutes/Seconds");
-  EXPECT_EQ(Row(12), "                    2) Decimal Degrees");
-  EXPECT_EQ(Row(14), "                       Select 1 or 2:");
-  EXPECT_EQ(Intensity(14), "                       ...... ^ .. ^.");
-  EXPECT_EQ(Intensity(11), "                    ^. .......................");
-  ResetCalcState();
-  ResetConsole();
+  keys.RecordStages();
   keys.Type("q1");
   ASSERT_FALSE(Run(RunProgram));
+  const Screen& notice = keys.StageAfter(0).screen;
+  EXPECT_EQ(ScreenText(notice),
+            "\n\n\n\n\n\n\n\n          Your grid square needs to be calculated to continue.\n\n\n\n"
+            "                      Press any key to continue...");
+  const Screen& format = keys.StageAfter(1).screen;
+  EXPECT_EQ(Row(format, 9), "      Select the format in which to enter your latitude & longitude:");
+  EXPECT_EQ(Row(format, 11), "                    1) Degrees/Minutes/Seconds");
+  EXPECT_EQ(Row(format, 12), "                    2) Decimal Degrees");
+  EXPECT_EQ(Row(format, 14), "                       Select 1 or 2:");
+  EXPECT_EQ(Intensity(format, 14), "                       ...... ^ .. ^.");
+  EXPECT_EQ(Intensity(format, 11), "                    ^. .......................");
   EXPECT_EQ(Row(6), "Enter your latitude in DD:MM:SS format:");
   EXPECT_EQ(Row(24), "");            // no Esc hint: the location cannot be skipped
   EXPECT_FALSE(StoredFileExists());  // an interrupted first run leaves no file
 }
 
 TEST_F(StoredLocation, FirstRunInDegreesMinutesSecondsEndsWithTheBoxThenTheMenu) {
-  keys.Type("q1");
-  keys.Type("41\r42\r50\r");   // 41:42:50 N
-  keys.Type("072\r43\r37\r");  // 072:43:37 W
+  const std::string entry =
+      "q1"
+      "41\r42\r50\r"    // 41:42:50 N
+      "072\r43\r37\r";  // 072:43:37 W
+  keys.RecordStages();
+  keys.Type(entry).Type("kk");
   ASSERT_FALSE(Run(RunProgram));
-  EXPECT_EQ(Row(9), "                         Latitude = 41:42:50 North");
-  EXPECT_EQ(Row(10), "                         Longitude = 072:43:37 West");
-  EXPECT_EQ(Row(11), "                         Grid Square = FN31pr");
+  const Screen& set = keys.StageAfter(entry.size()).screen;
+  EXPECT_EQ(Row(set, 9), "                         Latitude = 41:42:50 North");
+  EXPECT_EQ(Row(set, 10), "                         Longitude = 072:43:37 West");
+  EXPECT_EQ(Row(set, 11), "                         Grid Square = FN31pr");
 
-  ResetConsole();
-  ResetCalcState();
-  std::filesystem::remove(directory() + "/DB.DAT");
-  keys.Type("q1").Type("41\r42\r50\r072\r43\r37\r").Type("k");
-  ASSERT_FALSE(Run(RunProgram));  // the box of the new square, drawn around its centre
-  EXPECT_NE(Row(6).find("Grid Square FN31pr"), std::string::npos);
-  EXPECT_NE(Row(10).find("41:43:45 North"), std::string::npos);
+  const Screen& box = keys.StageAfter(entry.size() + 1).screen;  // the new square, around its centre
+  EXPECT_NE(Row(box, 6).find("Grid Square FN31pr"), std::string::npos);
+  EXPECT_NE(Row(box, 10).find("41:43:45 North"), std::string::npos);
 
-  ResetConsole();
-  ResetCalcState();
-  std::filesystem::remove(directory() + "/DB.DAT");
-  keys.Type("q1").Type("41\r42\r50\r072\r43\r37\r").Type("k").Type("k");
-  ASSERT_FALSE(Run(RunProgram));
   EXPECT_EQ(Row(14), "     7) Change Lat/Long Format (it is now set for Deg/Min/Sec)");
   EXPECT_EQ(ReadStoredFile().substr(50), "FN31PR\r\n");
 }

@@ -144,13 +144,15 @@ TEST_F(Flows, OptionTwoShowsTheStoredPointAboveThePromptsInEitherFormat) {
   EXPECT_EQ(Row(24), kEscHint);
   EXPECT_EQ(CalcState.StoreFile, nullptr);
 
-  EXPECT_FALSE(RunFresh('2', DistanceFromYourLatLon, "51\r30\r\r0\r07\r30", true));
-  EXPECT_EQ(Row(4), "From 41:42:50 N  072:43:37 W to:");
-  EXPECT_EQ(Row(6), "Enter a latitude in DD:MM:SS format:");
-  EXPECT_EQ(Row(13), "Enter a longitude in DD:MM:SS format:");
-  EXPECT_EQ(CalcState.Grid, "FN31PR");
+  const std::string point = "51\r30\r\r0\r07\r30";
+  keys.RecordStages();
+  EXPECT_TRUE(RunFresh('2', DistanceFromYourLatLon, point + "\rq", true));
+  const Stage& entered = keys.StageAfter(point.size());
+  EXPECT_EQ(Row(entered.screen, 4), "From 41:42:50 N  072:43:37 W to:");
+  EXPECT_EQ(Row(entered.screen, 6), "Enter a latitude in DD:MM:SS format:");
+  EXPECT_EQ(Row(entered.screen, 13), "Enter a longitude in DD:MM:SS format:");
+  EXPECT_EQ(entered.state.Grid, "FN31PR");
 
-  EXPECT_TRUE(RunFresh('2', DistanceFromYourLatLon, "51\r30\r\r0\r07\r30\rq", true));
   EXPECT_EQ(Beeps(), 0);
   EXPECT_EQ(CalcState.Lat1, 41.714);
   EXPECT_EQ(CalcState.Lon1, 72.727);
@@ -166,19 +168,23 @@ TEST_F(Flows, OptionTwoShowsTheStoredPointAboveThePromptsInEitherFormat) {
 TEST_F(Flows, OptionTwoRedrawsEverythingForABadLatitudeAndOnlyTheLongitudeForABadOne) {
   const std::string lat_prompt = "Enter a latitude in decimal degrees (- for South): ";
   const std::string lon_prompt = "Enter a longitude in decimal degrees (- for East): ";
-  EXPECT_FALSE(RunFresh('2', DistanceFromYourLatLon, "90.5\r"));
-  EXPECT_EQ(ScreenText(), "\n\n\nFrom 41.7140N, 72.7270W to:\n\n\n\n\n" + lat_prompt.substr(0, 50) +
-                              std::string(15, '\n') + kEscHint);
-  EXPECT_EQ(Cursor(), (std::pair{static_cast<int>(lat_prompt.size()) + 1, 9}));
+  const std::string bad_lat = "90.5\r";
+  const std::string bad_lon = bad_lat + "-12.5\r181\r";
+  keys.RecordStages();
+  EXPECT_TRUE(RunFresh('2', DistanceFromYourLatLon, bad_lon + "-179.5\rq"));
 
-  EXPECT_FALSE(RunFresh('2', DistanceFromYourLatLon, "90.5\r-12.5\r181\r"));
-  EXPECT_EQ(Row(4), "From 41.7140N, 72.7270W to:");
-  EXPECT_EQ(Row(9), lat_prompt + "-12.5");  // kept: only the longitude is asked again
-  EXPECT_EQ(Row(11), lon_prompt.substr(0, 50));
-  EXPECT_EQ(Cursor(), (std::pair{static_cast<int>(lon_prompt.size()) + 1, 11}));
-  EXPECT_EQ(CalcState.Lat2, 0);  // nothing stored before both values are in range
+  const Screen& lat_again = keys.StageAfter(bad_lat.size()).screen;
+  EXPECT_EQ(ScreenText(lat_again), "\n\n\nFrom 41.7140N, 72.7270W to:\n\n\n\n\n" + lat_prompt.substr(0, 50) +
+                                       std::string(15, '\n') + kEscHint);
+  EXPECT_EQ(Cursor(lat_again), (std::pair{static_cast<int>(lat_prompt.size()) + 1, 9}));
 
-  EXPECT_TRUE(RunFresh('2', DistanceFromYourLatLon, "90.5\r-12.5\r181\r-179.5\rq"));
+  const Stage& lon_again = keys.StageAfter(bad_lon.size());
+  EXPECT_EQ(Row(lon_again.screen, 4), "From 41.7140N, 72.7270W to:");
+  EXPECT_EQ(Row(lon_again.screen, 9), lat_prompt + "-12.5");  // kept: only the longitude is asked again
+  EXPECT_EQ(Row(lon_again.screen, 11), lon_prompt.substr(0, 50));
+  EXPECT_EQ(Cursor(lon_again.screen), (std::pair{static_cast<int>(lon_prompt.size()) + 1, 11}));
+  EXPECT_EQ(lon_again.state.Lat2, 0);  // nothing stored before both values are in range
+
   EXPECT_EQ(CalcState.Lat2, -12.5);
   EXPECT_EQ(CalcState.Lon2, -179.5);
   EXPECT_EQ(Row(6), Indent(20, "QTH #1 = 41.7140 N, 72.7270 W"));
@@ -299,27 +305,33 @@ TEST_F(Flows, OptionThreeWithSixCharacterSquaresUsesTheirCentres) {
 TEST_F(Flows, OptionFourAsksForEachPointAndReportsBetweenThem) {
   const std::string lat1 = "Enter QTH #1 latitude in decimal degrees (- for South): ";
   const std::string lon1 = "Enter QTH #1 longitude in decimal degrees (- for East): ";
+  const std::string bad_lat = "90.5\r";
+  const std::string bad_lon = bad_lat + "40\r181\r";
+  const std::string point1 = bad_lon + "75\r";
+  keys.RecordStages();
+  EXPECT_TRUE(RunFresh('4', DistanceBetweenLatLons, point1 + "-91\r51.5\r-180.5\r0.125\rq"));
+
   // A bad latitude clears the screen and asks again.
-  EXPECT_FALSE(RunFresh('4', DistanceBetweenLatLons, "90.5\r"));
-  EXPECT_EQ(ScreenText(),
+  const Stage& lat_again = keys.StageAfter(bad_lat.size());
+  EXPECT_EQ(ScreenText(lat_again.screen),
             std::string(8, '\n') + lat1.substr(0, lat1.size() - 1) + std::string(15, '\n') + kEscHint);
-  EXPECT_EQ(CalcState.QthNo, 1);
+  EXPECT_EQ(lat_again.state.QthNo, 1);
 
   // A bad longitude asks for the longitude alone.
-  EXPECT_FALSE(RunFresh('4', DistanceBetweenLatLons, "90.5\r40\r181\r"));
-  EXPECT_EQ(Row(9), lat1 + "40");
-  EXPECT_EQ(Row(11), lon1.substr(0, lon1.size() - 1));
-  EXPECT_EQ(Cursor(), (std::pair{static_cast<int>(lon1.size()) + 1, 11}));
+  const Screen& lon_again = keys.StageAfter(bad_lon.size()).screen;
+  EXPECT_EQ(Row(lon_again, 9), lat1 + "40");
+  EXPECT_EQ(Row(lon_again, 11), lon1.substr(0, lon1.size() - 1));
+  EXPECT_EQ(Cursor(lon_again), (std::pair{static_cast<int>(lon1.size()) + 1, 11}));
 
   // Point 2 starts on a clear screen.
-  EXPECT_FALSE(RunFresh('4', DistanceBetweenLatLons, "90.5\r40\r181\r75\r"));
-  EXPECT_EQ(ScreenText(), std::string(8, '\n') + "Enter QTH #2 latitude in decimal degrees (- for South):" +
-                              std::string(15, '\n') + kEscHint);
-  EXPECT_EQ(CalcState.QthNo, 2);
-  EXPECT_EQ(CalcState.Lat1, 40);
-  EXPECT_EQ(CalcState.Lon1, 75);
+  const Stage& second = keys.StageAfter(point1.size());
+  EXPECT_EQ(ScreenText(second.screen),
+            std::string(8, '\n') +
+                "Enter QTH #2 latitude in decimal degrees (- for South):" + std::string(15, '\n') + kEscHint);
+  EXPECT_EQ(second.state.QthNo, 2);
+  EXPECT_EQ(second.state.Lat1, 40);
+  EXPECT_EQ(second.state.Lon1, 75);
 
-  EXPECT_TRUE(RunFresh('4', DistanceBetweenLatLons, "90.5\r40\r181\r75\r-91\r51.5\r-180.5\r0.125\rq"));
   EXPECT_EQ(keys.remaining(), 0u);
   EXPECT_EQ("\n" + ScreenText(), R"(
 

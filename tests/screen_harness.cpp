@@ -23,8 +23,9 @@ ScriptedKeys& ScriptedKeys::Break() {
   return *this;
 }
 
-bool ScriptedKeys::WaitKey(const Screen&, KeyPress& key) {
+bool ScriptedKeys::WaitKey(const Screen& screen, KeyPress& key) {
   ++waits_;
+  if (recording_) stages_.push_back({screen, CalcState});
   if (keys_.empty()) throw ScriptExhausted{};
   const Entry entry = keys_.front();
   keys_.pop_front();
@@ -34,6 +35,15 @@ bool ScriptedKeys::WaitKey(const Screen&, KeyPress& key) {
   }
   key = entry.key;
   return true;
+}
+
+const Stage& ScriptedKeys::StageAfter(std::size_t typed) const {
+  if (typed >= stages_.size()) {
+    ADD_FAILURE() << "no key wait after " << typed << " keys: " << stages_.size() << " waits recorded";
+    static const Stage kNone{};
+    return kNone;
+  }
+  return stages_[typed];
 }
 
 void ScreenTest::SetUp() {
@@ -99,31 +109,43 @@ std::string TrimRight(std::string text) {
 }
 }  // namespace
 
+std::string Row(const Screen& screen, int row) {
+  return TrimRight(screen.RowText(row));
+}
 std::string Row(int row) {
-  return TrimRight(ConsoleScreen().RowText(row));
+  return Row(ConsoleScreen(), row);
 }
 
-std::string ScreenText() {
+std::string ScreenText(const Screen& screen) {
   std::string text;
   int last = Screen::kRows;
-  while (last > 0 && Row(last).empty())
+  while (last > 0 && Row(screen, last).empty())
     --last;
   for (int row = 1; row <= last; ++row)
-    text += Row(row) + (row < last ? "\n" : "");
+    text += Row(screen, row) + (row < last ? "\n" : "");
   return text;
 }
+std::string ScreenText() {
+  return ScreenText(ConsoleScreen());
+}
 
-std::string Intensity(int row) {
+std::string Intensity(const Screen& screen, int row) {
   std::string marks;
   for (int column = 1; column <= Screen::kColumns; ++column) {
-    const Cell& cell = ConsoleScreen().At(column, row);
+    const Cell& cell = screen.At(column, row);
     marks.push_back(cell.ch == ' ' ? ' ' : (cell.bright ? '^' : '.'));
   }
   return TrimRight(marks);
 }
+std::string Intensity(int row) {
+  return Intensity(ConsoleScreen(), row);
+}
 
+std::pair<int, int> Cursor(const Screen& screen) {
+  return {screen.column(), screen.row()};
+}
 std::pair<int, int> Cursor() {
-  return {ConsoleScreen().column(), ConsoleScreen().row()};
+  return Cursor(ConsoleScreen());
 }
 int Beeps() {
   return ConsoleScreen().bells();

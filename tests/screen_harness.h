@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/calc_state.h"
 #include "console/console.h"
@@ -16,6 +17,13 @@
 
 // Thrown when a screen asks for a key the script does not have: the test has seen what it wanted.
 struct ScriptExhausted {};
+
+// What the program showed and held at one key wait: the screen as the key was asked for, and
+// CalcState at that moment.
+struct Stage {
+  Screen screen;
+  CalcStateRecord state;
+};
 
 class ScriptedKeys : public ConsoleDevice {
  public:
@@ -33,6 +41,16 @@ class ScriptedKeys : public ConsoleDevice {
   std::size_t remaining() const { return keys_.size(); }
   int waits() const { return waits_; }
 
+  // From now on every key wait is kept as a Stage (the ones kept so far go), so that one run of a
+  // many-step flow shows each of its steps.
+  void RecordStages() {
+    recording_ = true;
+    stages_.clear();
+  }
+  // The stage at which the key after the first `typed` keys of the script was asked for (a key
+  // without a character counts as one).
+  const Stage& StageAfter(std::size_t typed) const;
+
  private:
   struct Entry {
     KeyPress key;
@@ -41,6 +59,8 @@ class ScriptedKeys : public ConsoleDevice {
   std::deque<Entry> keys_;
   bool break_seen_ = false;
   int waits_ = 0;
+  bool recording_ = false;
+  std::vector<Stage> stages_;
 };
 
 // Every screen test starts from a blank screen, a fresh CalcState and an empty key script, in a
@@ -69,13 +89,18 @@ class ScreenTest : public ::testing::Test {
   std::string previous_directory_;
 };
 
+// Readers of a screen; without one, of the console's screen as it is now.
 // One row of the screen as text, trailing blanks removed (row counted from 1).
+std::string Row(const Screen& screen, int row);
 std::string Row(int row);
 // The whole screen, rows joined by '\n', trailing blanks and trailing empty rows removed.
+std::string ScreenText(const Screen& screen);
 std::string ScreenText();
 // A row's intensity: '^' under each bright non-blank cell, '.' under each normal non-blank cell,
 // ' ' under blanks; trailing blanks removed.
+std::string Intensity(const Screen& screen, int row);
 std::string Intensity(int row);
 // The cursor as (column, row).
+std::pair<int, int> Cursor(const Screen& screen);
 std::pair<int, int> Cursor();
 int Beeps();
