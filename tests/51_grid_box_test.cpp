@@ -378,21 +378,16 @@ TEST_F(GridBox, TheEdgesLeaveTheCentreAsItWas) {
   }
 }
 
-TEST_F(GridBox, LeavesTheCentreLettersTheDisplayFormAndTheEastEdgeComponents) {
+// The box is drawn whole before it waits, once, for any key, with the cursor after its prompt.
+TEST_F(GridBox, WaitsForOneKeyWithTheCursorAfterItsPrompt) {
+  keys.RecordStages();
   Show("FN31PR", kFn31prLat, kFn31prLon, true);
-  EXPECT_EQ(CalcState.LatHemi, 'N');
-  EXPECT_EQ(CalcState.LonHemi, 'W');
-  EXPECT_FALSE(CalcState.IsLat);
-  EXPECT_EQ(CalcState.Field, "FN31pr");
-  EXPECT_EQ(CalcState.Grid, "FN31PR");
-  EXPECT_EQ(CalcState.Key, 'k');
-  EXPECT_EQ(CalcState.Deg, 72);
-  EXPECT_EQ(CalcState.Min, 40);
-  EXPECT_NEAR(CalcState.Sec, 0, 1e-6);
-  EXPECT_EQ(CalcState.Lat, kFn31prLat);
-  EXPECT_EQ(CalcState.Lon, kFn31prLon);
-  EXPECT_EQ(Cursor(), (std::pair{51, 13}));
+  EXPECT_EQ(keys.waits(), 1);
   EXPECT_EQ(keys.remaining(), 0u);
+  const Screen& waiting = keys.StageAfter(0).screen;
+  EXPECT_EQ(ScreenText(waiting), Cp437Screen(kFn31prDms));
+  EXPECT_EQ(Cursor(waiting), (std::pair{51, 13}));
+  EXPECT_EQ(Row(waiting, 13), "                   \xB3  Press any key to continue...  \xB3");
 }
 
 TEST_F(GridBox, DecimalDegreesLeaveTheCentreUntouched) {

@@ -203,7 +203,8 @@ TEST_F(DistanceReport, CoordinateFormInDecimalAndInDegreesMinutesSeconds) {
   }
 }
 
-TEST_F(DistanceReport, CoordinateFormLeavesTheLettersOfPointTwo) {
+// Each point is written with its own hemispheres: none carries over from point 1 to point 2.
+TEST_F(DistanceReport, CoordinateFormGivesEachPointItsOwnLetters) {
   CalcState.Choice = '4';
   CalcState.UseDms = true;
   CalcState.GridA = "FN31PR";
@@ -211,10 +212,7 @@ TEST_F(DistanceReport, CoordinateFormLeavesTheLettersOfPointTwo) {
   keys.Type("k");
   ASSERT_TRUE(Run(ShowDistanceBearing));
   EXPECT_EQ(Row(6), "                    QTH #1 = 33:54:00 S,  018:24:00 E");
-  EXPECT_EQ(CalcState.LatHemi, 'N');
-  EXPECT_EQ(CalcState.LonHemi, 'W');
-  EXPECT_FALSE(CalcState.IsLat);
-  EXPECT_EQ(CalcState.Field, "FN31pr");
+  EXPECT_EQ(Row(7), "                    QTH #2 = 35:42:00 N,  139:42:00 W");
 }
 
 TEST_F(DistanceReport, GridFormNamesTheSquaresAndWritesOntoTheScreenAsItIs) {
