@@ -1,6 +1,7 @@
 #include "present/hemisphere.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "app/calc_state.h"
 #include "console/console.h"
@@ -17,6 +18,26 @@ void SetLonHemi(double longitude) {
 bool UsesHemisphereWords(std::uint8_t choice) {
   return choice == ' ' || choice == '5' || choice == '6' || choice == '8';
 }
+
+namespace {
+
+// A hemisphere letter as its word; a blank letter (on the equator or a meridian) has none.
+std::string_view HemisphereWord(char letter) {
+  switch (letter) {
+    case 'N':
+      return "North";
+    case 'S':
+      return "South";
+    case 'W':
+      return "West";
+    case 'E':
+      return "East";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
 
 void WriteCoordinate(double value, char letter, bool space_before_letter) {
   if (CalcState.UseDms) {
@@ -48,24 +69,14 @@ void WriteDms(double value) {
   CalcState.Sec = parts.sec;
   WriteText(DmsText(parts, CalcState.IsLat));
 
-  const bool words = UsesHemisphereWords(CalcState.Choice);
+  const char letter = CalcState.IsLat ? CalcState.LatHemi : CalcState.LonHemi;
+  if (UsesHemisphereWords(CalcState.Choice)) {
+    WriteText(HemisphereWord(letter));
+  } else {
+    WriteChar(static_cast<std::uint8_t>(letter));
+  }
   if (CalcState.IsLat) {
-    if (!words) {
-      WriteChar(static_cast<std::uint8_t>(CalcState.LatHemi));
-    } else if (CalcState.LatHemi == 'N') {
-      WriteText("North");
-    } else if (CalcState.LatHemi == 'S') {
-      WriteText("South");
-    }
     if (CalcState.Choice == '4') WriteChar(',');
     WriteText("  ");
-  } else {
-    if (!words) {
-      WriteChar(static_cast<std::uint8_t>(CalcState.LonHemi));
-    } else if (CalcState.LonHemi == 'W') {
-      WriteText("West");
-    } else if (CalcState.LonHemi == 'E') {
-      WriteText("East");
-    }
   }
 }
