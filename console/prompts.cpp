@@ -19,8 +19,6 @@ void AwaitAnswer(std::string_view answers) {
 void ShowEscHint() {
   MoveCursor(30, 24);
   WriteText("Press ");
-  SetHighIntensity();
-  WriteText("<Esc>");
-  SetNormalIntensity();
+  WriteBright("<Esc>");
   WriteText(" to Abort");
 }

@@ -69,9 +69,7 @@ void EnterGrid() {
     case '3':
       WriteText(" for QTH #");
       ++CalcState.QthNo;
-      SetHighIntensity();
-      WriteInt(CalcState.QthNo);
-      SetNormalIntensity();
+      WriteBright(std::to_string(CalcState.QthNo));
       WriteText(": ");
       break;
     default:

@@ -1,6 +1,7 @@
 #include "entry/lat_lon_entry.h"
 
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "app/calc_state.h"
@@ -58,9 +59,7 @@ void WritePrompt(const CoordinateScreen& screen) {
   if (choice == '2') WriteText(" a");
   if (choice == '4') {
     WriteText(" QTH #");
-    SetHighIntensity();
-    WriteInt(CalcState.QthNo);
-    SetNormalIntensity();
+    WriteBright(std::to_string(CalcState.QthNo));
   }
   WriteText(screen.name);
   if (CalcState.UseDms) {
