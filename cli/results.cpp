@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr long double kKmPerMile = 1.609344L;
 constexpr int kPointDecimals = 4;  // the report's coordinates
 constexpr int kFieldDecimals = 6;  // coordinates for programs, as fine as the box shows them
 

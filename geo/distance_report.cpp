@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr long double kKmPerMile = 1.609344L;
-
 void ShowRefusal(bool coincident) {
   ClearScreen();
   if (coincident) {

@@ -23,6 +23,9 @@ Refusal RefusalOf(double lat1, double lon1, double lat2, double lon2);
 // have bearings) rather than antipodal points (antipodal, opposite poles).
 bool RefusedAsZeroDistance(Refusal refusal);
 
+// The statute mile, exactly, in kilometres: both faces give the distance in miles as km / kKmPerMile.
+inline constexpr long double kKmPerMile = 1.609344L;
+
 struct DistanceBearing {
   double distance_km = 0;
   double bearing12 = 0;  // initial bearing at point 1 toward point 2, degrees from true north
