@@ -8,16 +8,15 @@
 #include "console/console.h"
 #include "console/status_codes.h"
 
-DecimalDigits DecimalDigitsOf(long double value) {
+DecimalDigits DecimalDigitsOf(const Extended& value) {
   DecimalDigits number;
-  number.negative = std::signbit(value);
-  if (value == 0 || !std::isfinite(value)) return number;
-  // glibc prints the exact binary value correctly rounded, so this is the true 18-digit string.
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17Le", std::fabs(value));
+  number.negative = SignBit(value);
+  if (value == 0 || !IsFinite(value)) return number;
+  // The exact binary value correctly rounded, so this is the true 18-digit string.
+  const std::string text = ScientificText(Abs(value), 17);
   number.digits.push_back(text[0]);
-  number.digits.append(text + 2, 17);
-  number.exponent = std::atoi(text + 20);
+  number.digits.append(text, 2, 17);
+  number.exponent = std::atoi(text.c_str() + 20);
   return number;
 }
 
@@ -58,7 +57,7 @@ std::string ScientificText(const DecimalDigits& number, int significant) {
 
 }  // namespace
 
-std::string FixedText(long double value, int width, int decimals) {
+std::string FixedText(const Extended& value, int width, int decimals) {
   DecimalDigits number = DecimalDigitsOf(value);
   std::string text;
   if (number.exponent >= 36) {
@@ -82,7 +81,7 @@ std::string FixedText(long double value, int width, int decimals) {
   return text;
 }
 
-void WriteFixed(long double value, int width, int decimals) {
+void WriteFixed(const Extended& value, int width, int decimals) {
   WriteText(FixedText(value, width, decimals));
 }
 
@@ -129,10 +128,10 @@ ParsedNumber ParseNumberText(std::string_view text) {
   }
   if (i != text.size()) return error_at(i);
 
-  // The digits as one decimal number; strtold rounds it correctly to extended precision.
+  // The digits as one decimal number, rounded correctly to extended precision.
   std::string normal = (mantissa.empty() ? "0" : mantissa) + "." + fraction + "e" + std::to_string(exponent);
-  long double value = std::strtold(normal.c_str(), nullptr);
-  if (std::isinf(value)) return error_at(i);
+  const Extended value = ExtendedFromText(normal.c_str());
+  if (IsInf(value)) return error_at(i);
   return ParsedNumber{negative ? -value : value, 0};
 }
 
@@ -183,7 +182,7 @@ double ReadStoredReal(std::FILE* file) {
     if (ch != EOF) std::ungetc(ch, file);
     const ParsedNumber number = ParseNumberText(run);
     // A number a double cannot hold is as unreadable as one that is not a number at all.
-    if (!number.valid() || std::fabs(number.value) > DBL_MAX) RuntimeError(status::kInvalidNumericFormat);
+    if (!number.valid() || Abs(number.value) > DBL_MAX) RuntimeError(status::kInvalidNumericFormat);
     value = static_cast<double>(number.value);
   }
   SkipLine(file);

@@ -4,6 +4,7 @@
 
 #include "app/calc_state.h"
 #include "console/console.h"
+#include "console/extended.h"
 #include "console/number_text.h"
 #include "entry/edit_number.h"
 
@@ -155,10 +156,10 @@ void EnterCoordinate(const CoordinateScreen& screen) {
 }  // namespace
 
 double DegreesFromDms(double deg, double min, double sec, bool minus_typed) {
-  const long double d = deg;
-  const long double m = min;
-  const long double s = sec;
-  const long double value = minus_typed ? (d - m / 60) - s / 3600 : (m / 60 + d) + s / 3600;
+  const Extended d = deg;
+  const Extended m = min;
+  const Extended s = sec;
+  const Extended value = minus_typed ? (d - m / 60) - s / 3600 : (m / 60 + d) + s / 3600;
   return static_cast<double>(value);
 }
 

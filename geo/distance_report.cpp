@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr long double kKmPerMile = 1.609344L;
+const Extended kKmPerMile = 1.609344_ext;
 
 void ShowRefusal(bool coincident) {
   ClearScreen();
@@ -39,11 +39,11 @@ void WritePoint(double lat, double lon) {
     WriteDms(lon);
     return;
   }
-  WriteFixed(std::fabs(static_cast<long double>(lat)), 1, 4);
+  WriteFixed(Abs(lat), 1, 4);
   WriteChar(' ');
   WriteChar(static_cast<std::uint8_t>(CalcState.LatHemi));
   WriteText(", ");
-  WriteFixed(std::fabs(static_cast<long double>(lon)), 1, 4);
+  WriteFixed(Abs(lon), 1, 4);
   WriteChar(' ');
   WriteChar(static_cast<std::uint8_t>(CalcState.LonHemi));
 }

@@ -24,7 +24,7 @@ struct DistanceBearingTrace {
   double phi1 = 0, phi2 = 0, dL = 0, beta1 = 0, beta2 = 0, M = 0, N = 0;
   double sM = 0, cM = 0, sN = 0, cN = 0, s = 0, L = 0, cos_d = 0, d = 0, sin_d = 0;
   double T = 0, U = 0, V = 0, D = 0, X = 0, E = 0, Y = 0, A = 0;
-  double F = 0, G = 0, Q = 0;  // Q is kept in long double by the formula; shown here rounded
+  double F = 0, G = 0, Q = 0;  // Q is kept extended by the formula; shown here rounded
   double t = 0, h1 = 0, h2 = 0, z12 = 0, z21 = 0;
 };
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "console/extended.h"
+
 namespace {
 
 // Subsquares across the whole grid in each direction: 18 fields x 10 squares x 24 subsquares.
@@ -17,7 +19,7 @@ int CodeAt(std::string_view grid, std::size_t index, char missing) {
 
 // A whole number of subsquares counted from the west (or south) edge of the grid, limited to the
 // grid so a value out of range cannot index past the alphabet.
-int CellIndex(long double cells) {
+int CellIndex(const Extended& cells) {
   if (!(cells >= 0)) return 0;  // also NaN
   if (cells > kCellsAcross - 1) return kCellsAcross - 1;
   return static_cast<int>(cells);
@@ -41,8 +43,8 @@ GridCentreValue GridCentreOf(std::string_view grid) {
     lat = lat + 0.5;
   } else {
     // Subsquare index plus one half, in twelfths (twenty-fourths) of a degree.
-    lon = static_cast<double>(lon + (g5 - 64.5L) / 12);
-    lat = static_cast<double>(lat + (g6 - 64.5L) / 24);
+    lon = static_cast<double>(lon + (g5 - Extended(64.5)) / 12);
+    lat = static_cast<double>(lat + (g6 - Extended(64.5)) / 24);
   }
   return GridCentreValue{lat, -lon};
 }
@@ -50,12 +52,12 @@ GridCentreValue GridCentreOf(std::string_view grid) {
 std::string GridOfPoint(double lat, double lon) {
   // The subsquare index counted from 180 West is floor((180 - lon) * 12) = 2160 - ceil(12 * lon), and
   // from the South Pole floor((lat + 90) * 24) = 2160 + floor(24 * lat). Multiplying a double by 12 or
-  // 24 (3 times a power of two) needs at most 55 significant bits, so in a long double both products,
-  // and therefore their floor and ceiling, are exact: no quotient is ever rounded, and a point on an
-  // edge (or one unit in the last place beside it) lands in the right cell. The field, square and
+  // 24 (3 times a power of two) needs at most 55 significant bits, so with a 64-bit significand both
+  // products, and therefore their floor and ceiling, are exact: no quotient is ever rounded, and a point on
+  // an edge (or one unit in the last place beside it) lands in the right cell. The field, square and
   // subsquare are then the digits of that index in the mixed radix 18 x 10 x 24.
-  const int x = CellIndex(kCellsAcross / 2 - std::ceil(12.0L * lon));
-  const int y = CellIndex(kCellsAcross / 2 + std::floor(24.0L * lat));
+  const int x = CellIndex(kCellsAcross / 2 - Ceil(Extended(12) * lon));
+  const int y = CellIndex(kCellsAcross / 2 + Floor(Extended(24) * lat));
   std::string grid(6, ' ');
   grid[0] = static_cast<char>('A' + x / kCellsPerField);
   grid[1] = static_cast<char>('A' + y / kCellsPerField);

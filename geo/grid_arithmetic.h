@@ -12,7 +12,7 @@ struct GridCentreValue {
 // The centre of a 4-character square, or of a 6-character one (any other length is taken as 6; the
 // characters are not checked, as a square read from a file may be anything).
 // The corner comes from the character codes in integer arithmetic, the offset to the centre is formed
-// in long double, and only the sums are rounded to doubles.
+// in extended precision, and only the sums are rounded to doubles.
 // A character outside the grid alphabet is used with its code unchanged (as an unsigned byte), which
 // gives a point off the globe but no failure. A text shorter than 6 characters other than 4 (only a
 // hand-edited file gives one) is never read past its end: a missing character reads as the first of

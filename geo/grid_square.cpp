@@ -5,6 +5,7 @@
 
 #include "app/calc_state.h"
 #include "console/console.h"
+#include "console/extended.h"
 #include "entry/lat_lon_entry.h"
 #include "geo/grid_arithmetic.h"
 #include "present/hemisphere.h"
@@ -14,8 +15,8 @@ namespace {
 constexpr std::uint8_t kEsc = 27;
 // Just inside the North Pole and just inside the western side of the 180th meridian; held as
 // extended constants so that the stored doubles are the ones nearest to these decimals.
-constexpr long double kNorthLimit = 89.999999L;
-constexpr long double kAntimeridianLimit = 179.99999L;
+const Extended kNorthLimit = 89.999999_ext;
+const Extended kAntimeridianLimit = 179.99999_ext;
 
 }  // namespace
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr long double kNoHemisphere = 1e-9L;
-constexpr long double kNearAntimeridian = 179.999L;
+const Extended kNoHemisphere = 1e-9_ext;
+const Extended kNearAntimeridian = 179.999_ext;
 
 constexpr std::string_view kTopBorder =
     "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
@@ -25,26 +25,26 @@ constexpr std::string_view kEmptyLine = "\xB3                                \xB
 
 struct BoxSize {
   bool four;
-  long double lat_half;
-  long double lon_half;
+  Extended lat_half;
+  Extended lon_half;
   int decimals;
 };
 
 BoxSize SizeOf(std::size_t grid_length) {
-  if (grid_length == 4) return {true, 0.5L, 1.0L, 1};
-  return {false, 1.0L / 48, 1.0L / 24, 6};
+  if (grid_length == 4) return {true, 0.5, 1, 1};
+  return {false, Extended(1) / 48, Extended(1) / 24, 6};
 }
 
 // A decimal edge: its magnitude, a space and the edge's letter (a blank one included).
-void WriteDecimalEdge(long double edge, char letter, int decimals) {
-  WriteFixed(std::fabs(edge), 1, decimals);
+void WriteDecimalEdge(const Extended& edge, char letter, int decimals) {
+  WriteFixed(Abs(edge), 1, decimals);
   WriteChar(' ');
   WriteChar(static_cast<std::uint8_t>(letter));
 }
 
 // A degrees/minutes/seconds latitude edge, formed in place in Lat and taken back afterwards; the
 // centre's letter is restored at once, as the centre latitude may be written next.
-void WriteDmsLatEdge(long double offset) {
+void WriteDmsLatEdge(const Extended& offset) {
   CalcState.Lat = static_cast<double>(CalcState.Lat + offset);
   CalcState.LatHemi = EdgeHemi(CalcState.LatHemi, CalcState.Lat, false);
   WriteDms(CalcState.Lat);
@@ -52,7 +52,7 @@ void WriteDmsLatEdge(long double offset) {
   SetLatHemi(CalcState.Lat);
 }
 
-void WriteDmsLonEdge(long double offset) {
+void WriteDmsLonEdge(const Extended& offset) {
   CalcState.Lon = static_cast<double>(CalcState.Lon + offset);
   CalcState.LonHemi = EdgeHemi(CalcState.LonHemi, CalcState.Lon, true);
   WriteDms(CalcState.Lon);
@@ -60,22 +60,22 @@ void WriteDmsLonEdge(long double offset) {
   SetLonHemi(CalcState.Lon);
 }
 
-void WriteLatEdge(const BoxSize& size, long double offset) {
+void WriteLatEdge(const BoxSize& size, const Extended& offset) {
   CalcState.IsLat = true;
   if (CalcState.UseDms) {
     WriteDmsLatEdge(offset);
   } else {
-    const long double edge = CalcState.Lat + offset;
+    const Extended edge = CalcState.Lat + offset;
     WriteDecimalEdge(edge, EdgeHemi(CalcState.LatHemi, edge, false), size.decimals);
   }
 }
 
-void WriteLonEdge(const BoxSize& size, long double offset) {
+void WriteLonEdge(const BoxSize& size, const Extended& offset) {
   CalcState.IsLat = false;
   if (CalcState.UseDms) {
     WriteDmsLonEdge(offset);
   } else {
-    const long double edge = CalcState.Lon + offset;
+    const Extended edge = CalcState.Lon + offset;
     WriteDecimalEdge(edge, EdgeHemi(CalcState.LonHemi, edge, true), size.decimals);
   }
 }
@@ -87,7 +87,7 @@ void WriteCentreLat(const BoxSize& size) {
     return;
   }
   if (size.four) WriteText("  ");
-  WriteFixed(std::fabs(static_cast<long double>(CalcState.Lat)), 1, size.decimals);
+  WriteFixed(Abs(CalcState.Lat), 1, size.decimals);
   WriteText(CalcState.LatHemi == 'N' ? " North" : " South");
 }
 
@@ -98,14 +98,14 @@ void WriteCentreLon(const BoxSize& size) {
     return;
   }
   if (size.four) WriteText(" ");
-  WriteFixed(std::fabs(static_cast<long double>(CalcState.Lon)), 1, size.decimals);
+  WriteFixed(Abs(CalcState.Lon), 1, size.decimals);
   WriteText(CalcState.LonHemi == 'W' ? " West" : " East");
 }
 
 }  // namespace
 
-char EdgeHemi(char centre_letter, long double edge, bool is_lon) {
-  const long double magnitude = std::fabs(edge);
+char EdgeHemi(char centre_letter, const Extended& edge, bool is_lon) {
+  const Extended magnitude = Abs(edge);
   if (magnitude < kNoHemisphere) return ' ';
   if (is_lon && magnitude > kNearAntimeridian) return ' ';
   return centre_letter;

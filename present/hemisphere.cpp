@@ -11,22 +11,22 @@ namespace {
 
 // Held in extended precision and compared there against the double argument, so a value that is the
 // double nearest to a threshold is judged by its exact binary value.
-constexpr long double kNoHemisphere = 1e-9L;
-constexpr long double kNearAntimeridian = 179.999L;
-constexpr long double kSecondsCarry = 59.99L;
+const Extended kNoHemisphere = 1e-9_ext;
+const Extended kNearAntimeridian = 179.999_ext;
+const Extended kSecondsCarry = 59.99_ext;
 
 }  // namespace
 
 void SetLatHemi(double latitude) {
   if (latitude > 0) CalcState.LatHemi = 'N';
   if (latitude < 0) CalcState.LatHemi = 'S';
-  if (std::fabs(static_cast<long double>(latitude)) < kNoHemisphere) CalcState.LatHemi = ' ';
+  if (Abs(latitude) < kNoHemisphere) CalcState.LatHemi = ' ';
 }
 
 void SetLonHemi(double longitude) {
   if (longitude > 0) CalcState.LonHemi = 'W';
   if (longitude < 0) CalcState.LonHemi = 'E';
-  const long double magnitude = std::fabs(static_cast<long double>(longitude));
+  const Extended magnitude = Abs(longitude);
   if (magnitude < kNoHemisphere || magnitude > kNearAntimeridian) CalcState.LonHemi = ' ';
 }
 
@@ -34,12 +34,12 @@ DmsParts DmsPartsOf(double value) {
   const double a = std::fabs(value);
   DmsParts parts;
   parts.deg = std::trunc(a);
-  double min = static_cast<double>(static_cast<long double>(a - parts.deg) * 60);
-  parts.sec = static_cast<double>(static_cast<long double>(min - std::trunc(min)) * 60);
+  double min = static_cast<double>(Extended(a - parts.deg) * 60);
+  parts.sec = static_cast<double>(Extended(min - std::trunc(min)) * 60);
   parts.min = std::trunc(min);
   // Seconds are written rounded to a whole second; those that would show as 60 carry like the ones
   // above 59.99, so the text never reads 59:60 or MM:60.
-  if (static_cast<long double>(parts.sec) > kSecondsCarry || FixedText(parts.sec, 1, 0) == "60") {
+  if (Extended(parts.sec) > kSecondsCarry || FixedText(parts.sec, 1, 0) == "60") {
     parts.sec = 0;
     parts.min = parts.min + 1;
     if (parts.min == 60) {

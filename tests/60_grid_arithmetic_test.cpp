@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/calc_state.h"
+#include "console/extended.h"
 #include "console/number_text.h"
 #include "geo/grid_arithmetic.h"
 #include "geo/grid_square.h"
@@ -59,8 +60,8 @@ std::string RoundedQuotientGrid(double lat, double lon) {
           ch('A', (q - std::trunc(q)) * 24)};
 }
 
-const double kNorthLimit = static_cast<double>(89.999999L);
-const double kAntimeridianLimit = static_cast<double>(179.99999L);
+const double kNorthLimit = static_cast<double>(89.999999_ext);
+const double kAntimeridianLimit = static_cast<double>(179.99999_ext);
 
 struct PointCase {
   double lat;
@@ -101,7 +102,7 @@ TEST(GridOfPoint, IsTheExactCellOnAndBesideEveryEdge) {
     double lat, lon;
   };
   std::vector<Probe> probes;
-  const auto around = [](long double edge, double low, double high, auto add) {
+  const auto around = [](const Extended& edge, double low, double high, auto add) {
     double v = static_cast<double>(edge);
     for (int i = 0; i < 3; ++i)
       v = std::nextafter(v, -std::numeric_limits<double>::infinity());
@@ -110,9 +111,9 @@ TEST(GridOfPoint, IsTheExactCellOnAndBesideEveryEdge) {
   };
   for (int k = 0; k <= 4320; ++k) {
     const double other = 12.345678;  // well inside a cell of the other coordinate
-    around(-90 + k / 24.0L, -90, 90, [&](double lat) { probes.push_back({lat, other}); });
+    around(-90 + k / 24.0_ext, -90, 90, [&](double lat) { probes.push_back({lat, other}); });
     // East longitude -180 + k/12, which is West positive 180 - k/12, in (-180, 180].
-    around(180 - k / 12.0L, std::nextafter(-180.0, 0.0), std::nextafter(180.0, 181.0), [&](double lon) {
+    around(180 - k / 12.0_ext, std::nextafter(-180.0, 0.0), std::nextafter(180.0, 181.0), [&](double lon) {
       probes.push_back({other, lon});
     });
   }
@@ -175,8 +176,8 @@ TEST(GridCentreOf, FourCharactersAddOneDegreeAndAHalfSixAddHalfASubsquare) {
   EXPECT_EQ(four.lat, 41.5);
   EXPECT_EQ(four.lon, 73.0);  // corner 74 W, one degree east
   const GridCentreValue six = GridCentreOf("FN31AA");
-  EXPECT_EQ(six.lat, static_cast<double>(41 + 1.25L / 60));
-  EXPECT_EQ(six.lon, static_cast<double>(74 - 2.5L / 60));
+  EXPECT_EQ(six.lat, static_cast<double>(41 + 1.25_ext / 60));
+  EXPECT_EQ(six.lon, static_cast<double>(74 - 2.5_ext / 60));
 }
 
 // Each centre is the double nearest to its exact value (2k+1)/48 or (2k+1)/24 degrees, which the
@@ -191,8 +192,8 @@ TEST(GridCentreOf, EveryCentreIsTheNearestDoubleToTheExactCentre) {
         const GridCentreValue centre = GridCentreOf(grid);
         const int lat_cell = field * 240 + square * 24 + sub;  // twenty-fourths of a degree from 90 S
         const int lon_cell = field * 240 + square * 24 + sub;  // twelfths from 180 W
-        EXPECT_EQ(centre.lat, static_cast<double>((2 * lat_cell + 1 - 4320) / 48.0L)) << grid;
-        EXPECT_EQ(centre.lon, static_cast<double>((4320 - 2 * lon_cell - 1) / 24.0L)) << grid;
+        EXPECT_EQ(centre.lat, static_cast<double>((2 * lat_cell + 1 - 4320) / 48.0_ext)) << grid;
+        EXPECT_EQ(centre.lon, static_cast<double>((4320 - 2 * lon_cell - 1) / 24.0_ext)) << grid;
       }
 }
 

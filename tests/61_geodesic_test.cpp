@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "console/extended.h"
 #include "console/number_text.h"
 #include "geo/geodesic.h"
 #include "geo/grid_arithmetic.h"
@@ -27,7 +28,7 @@ Shown ShownFor(double lat1, double lon1, double lat2, double lon2) {
   DistanceBearing r;
   bool coincident = false;
   if (!ComputeDistanceBearing(lat1, lon1, lat2, lon2, r, coincident)) return {"refused", "", "", ""};
-  return {FixedText(r.distance_km, 0, 3), FixedText(r.distance_km / 1.609344L, 0, 3),
+  return {FixedText(r.distance_km, 0, 3), FixedText(r.distance_km / 1.609344_ext, 0, 3),
           FixedText(r.bearing12, 0, 2), FixedText(r.bearing21, 0, 2)};
 }
 
@@ -83,8 +84,8 @@ TEST(ComputeDistanceBearing, OnOneMeridianTheNorthwardBearingIs360) {
   DistanceBearingTrace t;
   ASSERT_TRUE(ComputeDistanceBearing(45, 90, 46, 90, r, coincident, &t));
   // The raw azimuth is the extended 2 pi, stored just below it, so the normalisation keeps it.
-  EXPECT_EQ(t.z12, static_cast<double>(6.28318530717958647703L));
-  EXPECT_LT(static_cast<long double>(t.z12), 6.28318530717958647703L);
+  EXPECT_EQ(t.z12, static_cast<double>(6.28318530717958647703_ext));
+  EXPECT_LT(Extended(t.z12), 6.28318530717958647703_ext);
   EXPECT_EQ(FixedText(r.bearing12, 0, 2), "360.00");
   EXPECT_EQ(FixedText(r.bearing21, 0, 2), "180.00");
 
