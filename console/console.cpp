@@ -83,6 +83,7 @@ std::uint8_t ReadKeyChar() {
 void WriteChar(std::uint8_t ch) {
   CheckBreak();
   g_screen.Put(ch);
+  if (ch == 7 && g_device != nullptr) g_device->Bell(g_screen);
 }
 
 void WriteText(std::string_view text) {

@@ -25,6 +25,9 @@ class ConsoleDevice {
   virtual bool BreakRequested() = 0;
   // Drops the keys typed ahead.
   virtual void DiscardTypeahead() = 0;
+  // Character 7 was just written: the terminal shows the screen as it now stands and then rings,
+  // once per call, so a burst of refused keys is heard key by key and in order with the echo.
+  virtual void Bell(const Screen&) {}
 };
 
 // How the program ends when it does not end from the main menu. Thrown by RuntimeError and by the

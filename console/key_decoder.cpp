@@ -15,6 +15,9 @@ DecodedKey Scan(std::uint8_t code, std::size_t consumed) {
 DecodedKey Ignored(std::size_t consumed) {
   return {Status::kIgnored, {}, consumed};
 }
+DecodedKey Refused() {
+  return {Status::kRefused, {}, 1};
+}
 DecodedKey NeedMore() {
   return {};
 }
@@ -105,6 +108,10 @@ DecodedKey DecodeCsi(std::string_view bytes) {
     if (letter >= 'A' && letter <= 'E') return Scan(static_cast<std::uint8_t>(scan::kF1 + (letter - 'A')), 4);
     return Ignored(4);
   }
+  // An X10 mouse report, ESC [ M and three bytes (button, column, row, each offset by 32), sent by a
+  // terminal that another program left in mouse mode. Its bytes are no keys: a click in column 56
+  // would otherwise type an X.
+  if (bytes[2] == 'M') return bytes.size() < 6 ? NeedMore() : Ignored(6);
   int first_parameter = -1;
   int value = 0;
   bool in_number = false;
@@ -157,15 +164,33 @@ DecodedKey DecodeEscape(std::string_view bytes, bool no_more_soon) {
 }
 
 // A UTF-8 character as its code page 437 byte; characters code page 437 lacks arrive as '?'.
+// Malformed input is no character: overlong forms (C0 B8 would be a disguised 'x'), surrogates,
+// code points above U+10FFFF, stray continuation bytes and sequences cut short are refused one
+// byte at a time, and the bytes after a bad lead are decoded afresh.
 DecodedKey DecodeUtf8(std::string_view bytes, bool no_more_soon) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (length == 1) return Char('?', 1);  // a stray continuation byte
-  char32_t code_point = lead & (0x3F >> (length - 1));
+  std::size_t length = 0;
+  // The range the second byte must fall in, narrower than 80..BF after E0, ED, F0 and F4.
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // below: overlong
+    if (lead == 0xED) high = 0x9F;  // above: surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // below: overlong
+    if (lead == 0xF4) high = 0x8F;  // above: beyond U+10FFFF
+  } else {
+    return Refused();  // a continuation byte on its own, C0, C1, F5..FF
+  }
+  char32_t code_point = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return no_more_soon ? Char('?', bytes.size()) : NeedMore();
+    if (i >= bytes.size()) return no_more_soon ? Refused() : NeedMore();
     const auto next = static_cast<unsigned char>(bytes[i]);
-    if ((next & 0xC0) != 0x80) return Char('?', i);
+    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return Refused();
     code_point = (code_point << 6) | (next & 0x3F);
   }
   std::uint8_t byte = '?';

@@ -28,6 +28,7 @@ struct DecodedKey {
   enum class Status {
     kKey,       // `key` is one key; `consumed` bytes were used
     kIgnored,   // `consumed` bytes form a sequence that is no key of ours (mouse, focus reports)
+    kRefused,   // `consumed` (one) byte is no character at all (malformed UTF-8): a refused key
     kNeedMore,  // the bytes may be the start of a longer sequence: wait briefly for more
   };
   Status status = Status::kNeedMore;

@@ -96,6 +96,15 @@ bool HasCapability(const char* name) {
   return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != '\0';
 }
 
+// Ctrl-S and Ctrl-Q are keys here, not the terminal's XOFF and XON: with flow control on, a stray
+// Ctrl-S froze the screen until Ctrl-Q. ncurses is told, so it restores these modes on a resume.
+void AllowFlowControlKeys() {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  if (tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) == 0) def_prog_mode();
+}
+
 }  // namespace
 
 bool StandardInputIsTerminal() {
@@ -149,6 +158,7 @@ bool TerminalConsole::Start(std::string& error) {
   noecho();
   nonl();  // Enter arrives as 13
   intrflush(stdscr, FALSE);
+  AllowFlowControlKeys();
   typeahead(-1);  // never delay drawing because keys are waiting: the echo must show at once
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
@@ -206,6 +216,11 @@ void TerminalConsole::Suspend() {
   g_resized = 1;  // the next screen is drawn whole, at the terminal's size of now
 }
 
+void TerminalConsole::Bell(const Screen& screen) {
+  if (!too_small_) Render(screen);  // a too-small terminal keeps its notice
+  beep();  // its own BEL, written and flushed at once: what came before is already out
+}
+
 void TerminalConsole::HandleResize() {
   g_resized = 0;
   winsize size{};
@@ -257,10 +272,6 @@ void TerminalConsole::Render(const Screen& screen) {
     }
   }
   wmove(stdscr, screen.row() - 1, screen.column() - 1);
-  if (screen.bells() != last_bells_) {
-    if (screen.bells() > last_bells_) beep();
-    last_bells_ = screen.bells();
-  }
   wnoutrefresh(stdscr);
   doupdate();
   shown_ = screen;
@@ -309,10 +320,13 @@ bool TerminalConsole::WaitKey(const Screen& screen, KeyPress& key) {
       }
       input_.erase(0, decoded.consumed);
       // Keys typed while the screen cannot be shown are dropped: the user cannot see what they do.
-      if (decoded.status == DecodedKey::Status::kKey && !too_small_) {
+      if (too_small_) continue;
+      if (decoded.status == DecodedKey::Status::kKey) {
         key = decoded.key;
         return true;
       }
+      // A byte that is no character reaches no reader: the menu cannot take it for a choice.
+      if (decoded.status == DecodedKey::Status::kRefused) Bell(screen);
       continue;
     }
     Render(screen);

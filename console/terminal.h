@@ -24,6 +24,7 @@ class TerminalConsole : public ConsoleDevice {
   bool WaitKey(const Screen& screen, KeyPress& key) override;
   bool BreakRequested() override;
   void DiscardTypeahead() override;
+  void Bell(const Screen& screen) override;
 
  private:
   void Render(const Screen& screen);
@@ -36,7 +37,6 @@ class TerminalConsole : public ConsoleDevice {
   bool utf8_ = false;
   bool too_small_ = false;
   bool full_redraw_ = true;
-  int last_bells_ = 0;
   Screen shown_;
   std::string input_;
 };

@@ -29,8 +29,11 @@ bool KeyAccepted(std::uint8_t key, const FieldSoFar& field) {
   const bool point = key == '.';
   const bool digit = IsDigit(key);
   if (!sign && !point && !digit) return key == kBackspace || key == kEnter;
-  // A full field takes no more characters, so the text, the count and the echo stay in step.
+  // A full field takes no more characters, so the text, the count and the echo stay in step. Nor
+  // does column 80: its echo would take the cursor onto the next row, where Backspace (which never
+  // leaves its row) could not come back to erase it.
   if (field.count >= FieldText::kCapacity) return false;
+  if (CursorColumn() >= Screen::kColumns) return false;
   if (point && field.point_seen) return false;
   if (sign && field.count > 0) return false;
   if (!CalcState.UseDms) return true;

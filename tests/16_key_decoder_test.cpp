@@ -20,7 +20,9 @@ TEST(KeyDecoder, SequencesOfCommonTerminals) {
       {"\x08", 8, 0, 1},
       {"\r", 13, 0, 1},
       {"\n", 13, 0, 1},
-      {"\x03", 3, 0, 1},  // Ctrl-C without Break is a plain character
+      {"\x03", 3, 0, 1},   // Ctrl-C without Break is a plain character
+      {"\x13", 19, 0, 1},  // Ctrl-S and Ctrl-Q are keys: the terminal's flow control is off
+      {"\x11", 17, 0, 1},
       {"\x1b[A", 0, 72, 3},
       {"\x1b[B", 0, 80, 3},
       {"\x1b[C", 0, 77, 3},
@@ -81,11 +83,67 @@ TEST(KeyDecoder, AnEscapeWaitsForMoreUnlessNothingCame) {
 }
 
 TEST(KeyDecoder, ReportsThatAreNoKeysAreDropped) {
-  for (const char* report : {"\x1b[I", "\x1b[O", "\x1b[?1;2c", "\x1b[99~", "\x1bOz"}) {
-    const DecodedKey key = DecodeKey(report, false, true);
+  // Focus, device attributes, unknown keys; mouse reports (X10: button, column 56 as 'X', row; SGR:
+  // press and release) and the markers around a bracketed paste, from a terminal another program
+  // left in those modes: each goes whole, and the key after it is decoded afresh.
+  const char* const reports[] = {"\x1b[I",         "\x1b[O",        "\x1b[?1;2c",         "\x1b[99~",
+                                 "\x1bOz",         "\x1b[M X!",     "\x1b[M\xff\xff\xff", "\x1b[<0;56;10M",
+                                 "\x1b[<0;56;10m", "\x1b[<64;1;1M", "\x1b[200~",          "\x1b[201~"};
+  for (const char* report : reports) {
+    const std::string bytes = std::string(report) + "x";
+    const DecodedKey key = DecodeKey(bytes, false, true);
     EXPECT_EQ(key.status, DecodedKey::Status::kIgnored) << report + 1;
     EXPECT_EQ(key.consumed, std::string_view(report).size()) << report + 1;
   }
+  // An X10 report waits for its three bytes; cut short, it is dropped with what came of it.
+  EXPECT_EQ(DecodeKey("\x1b[M X", false, true).status, DecodedKey::Status::kNeedMore);
+  const DecodedKey cut = DecodeKey("\x1b[M X", true, true);
+  EXPECT_EQ(cut.status, DecodedKey::Status::kIgnored);
+  EXPECT_EQ(cut.consumed, 5u);
+}
+
+// Malformed UTF-8 is no character: its first byte is refused on its own, and what follows is decoded
+// afresh, so each bad byte costs one refused key and none becomes a key of the menu or an editor.
+TEST(KeyDecoder, MalformedUtf8IsRefusedOneByteAtATime) {
+  struct MalformedCase {
+    const char* what;
+    const char* bytes;
+    bool no_more_soon;
+  };
+  const MalformedCase cases[] = {
+      {"overlong 'x'", "\xc1\xb8", false},
+      {"overlong NUL", "\xc0\x80", false},
+      {"overlong three-byte '/'", "\xe0\x80\xaf", false},
+      {"overlong four-byte", "\xf0\x8f\xbf\xbf", false},
+      {"surrogate U+D800", "\xed\xa0\x80", false},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", false},
+      {"no lead byte F5..FF", "\xf5\x80\x80\x80", false},
+      {"FF", "\xff", false},
+      {"stray continuation", "\x80", false},
+      {"stray continuation", "\xbf", false},
+      {"a letter where the continuation belongs", "\xc3x", false},
+      {"a three-byte form broken in its third byte", "\xe2\x94x", false},
+      {"cut short by silence", "\xc3", true},
+      {"cut short by silence after two of three", "\xe2\x94", true},
+  };
+  for (const MalformedCase& c : cases) {
+    const DecodedKey key = DecodeKey(c.bytes, c.no_more_soon, true);
+    EXPECT_EQ(key.status, DecodedKey::Status::kRefused) << c.what;
+    EXPECT_EQ(key.consumed, 1u) << c.what;
+  }
+  // The byte after a bad lead: a continuation is refused in its turn, a letter is the letter.
+  EXPECT_EQ(DecodeKey("\xb8", false, true).status, DecodedKey::Status::kRefused);
+  EXPECT_EQ(DecodeKey("x", false, true).key.ch, 'x');
+  // The edges of the valid ranges still decode.
+  EXPECT_EQ(DecodeKey("\xc2\xa3", false, true).key.ch, 0x9C);  // £, the lowest lead byte
+  EXPECT_EQ(DecodeKey("\xe0\xa0\x80", false, true).consumed, 3u);
+  EXPECT_EQ(DecodeKey("\xed\x9f\xbf", false, true).consumed, 3u);
+  EXPECT_EQ(DecodeKey("\xf0\x90\x80\x80", false, true).consumed, 4u);
+  EXPECT_EQ(DecodeKey("\xf4\x8f\xbf\xbf", false, true).consumed, 4u);
+  // A sequence whose bytes are still coming waits for them.
+  EXPECT_EQ(DecodeKey("\xe2\x94", false, true).status, DecodedKey::Status::kNeedMore);
+  // Without UTF-8 every byte is a character of its own.
+  EXPECT_EQ(DecodeKey("\xc1\xb8", false, false).key.ch, 0xC1);
 }
 
 TEST(KeyDecoder, Utf8CharactersBecomeCodePage437) {
@@ -95,7 +153,6 @@ TEST(KeyDecoder, Utf8CharactersBecomeCodePage437) {
   EXPECT_EQ(DecodeKey("\xe2\x82\xac", false, true).key.ch, '?');   // € is not in code page 437
   EXPECT_EQ(DecodeKey("\xf0\x9f\x98\x80", false, true).consumed, 4u);
   EXPECT_EQ(DecodeKey("\xc3", false, true).status, DecodedKey::Status::kNeedMore);
-  EXPECT_EQ(DecodeKey("\xc3", true, true).key.ch, '?');
   EXPECT_EQ(DecodeKey("\xe9", false, false).key.ch, 0xE9);  // not UTF-8: the byte itself
 }
 

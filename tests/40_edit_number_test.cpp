@@ -157,18 +157,29 @@ TEST_F(EditNumberTest, AScanCodeThatIsNoNumberKeyBeepsTwice) {
   EXPECT_EQ(Beeps(), 2);
 }
 
-TEST_F(EditNumberTest, AFullFieldRefusesPrintableKeysButStillErases) {
+// Column 80 takes no echo: the cursor would wrap onto the next row, where Backspace cannot reach.
+// The refused key beeps and leaves Field, the screen and the cursor in step; erasing still works,
+// and the freed column takes a key again.
+TEST_F(EditNumberTest, AnEchoThatWouldLeaveTheRowIsRefusedButErasingStillWorks) {
   CalcState.Choice = '5';
-  const std::string ones(255, '1');
-  keys.Type(ones).Type("2.").Type("\b5\r");
-  MoveCursor(1, 1);
+  keys.Type("1234567890").Type("12.").Type("\b5\r");
+  MoveCursor(70, 5);
   ASSERT_TRUE(Run(EditNumber));
-  EXPECT_EQ(Beeps(), 2);
-  EXPECT_EQ(CalcState.Field, std::string(254, '1') + "5");
-  // 255 cells from (1, 1): three full rows and 15 cells of the fourth, the echo in step with the text.
-  EXPECT_EQ(Row(3), std::string(80, '1'));
-  EXPECT_EQ(Row(4), std::string(14, '1') + "5");
-  EXPECT_EQ(Cursor(), (std::pair{16, 4}));
+  EXPECT_EQ(Beeps(), 3);
+  EXPECT_EQ(CalcState.Field, "1234567895");
+  EXPECT_EQ(Row(5), std::string(69, ' ') + "1234567895");
+  EXPECT_EQ(Row(6), "");
+  EXPECT_EQ(Cursor(), (std::pair{80, 5}));
+
+  // Every character typed can be erased again, back to the field's first column.
+  ResetConsole();
+  keys.Type(std::string(40, '7')).Type(std::string(40, '\b')).Type("\r");
+  MoveCursor(50, 9);
+  ASSERT_TRUE(Run(EditNumber));
+  EXPECT_EQ(Beeps(), 10);
+  EXPECT_TRUE(CalcState.Field.empty());
+  EXPECT_EQ(ScreenText(), "");
+  EXPECT_EQ(Cursor(), (std::pair{50, 9}));
 }
 
 }  // namespace

@@ -367,6 +367,38 @@ TEST_F(Flows, OptionFiveAbandonedDrawsNoBox) {
   }
 }
 
+// A decimal field ends at column 79: a key that would echo past it beeps, so every typed character
+// can be erased again and a longitude asked for again leaves nothing of the old one below its row.
+TEST_F(Flows, DecimalFieldsStayOnTheirRowInOptionsFourAndFive) {
+  const std::string lat5 = "Enter latitude in decimal degrees (- for South): ";
+  const std::string lon5 = "Enter longitude in decimal degrees (- for East): ";
+  const std::string typed = "0." + std::string(38, '0');
+  EXPECT_FALSE(RunFresh('5', GridOfLatLon, typed + std::string(40, '\b')));
+  EXPECT_EQ(Row(9), lat5.substr(0, lat5.size() - 1));
+  EXPECT_EQ(Row(10), "");
+  EXPECT_TRUE(CalcState.Field.empty());
+  EXPECT_EQ(Cursor(), (std::pair{static_cast<int>(lat5.size()) + 1, 9}));
+  EXPECT_EQ(Beeps(), 10);  // 30 cells from column 50 to 79
+
+  EXPECT_FALSE(RunFresh('5', GridOfLatLon, "41.714\r" + std::string(255, '9') + "\r"));
+  EXPECT_EQ(Row(11), lon5.substr(0, lon5.size() - 1));  // asked again: 30 nines are out of range
+  for (int row = 12; row <= 14; ++row)
+    EXPECT_EQ(Row(row), "") << row;
+  EXPECT_EQ(Beeps(), 225);
+
+  // Point 2 of option 4: its longitude field starts in column 57 and holds 23 characters.
+  const std::string lon4 = "Enter QTH #2 longitude in decimal degrees (- for East): ";
+  const std::string point2 = "1\r2\r3\r" + std::string(26, '1');
+  EXPECT_FALSE(RunFresh('4', DistanceBetweenLatLons, point2));
+  EXPECT_EQ(Row(11), lon4 + std::string(23, '1'));
+  EXPECT_EQ(Row(12), "");
+  EXPECT_EQ(Cursor(), (std::pair{80, 11}));
+  EXPECT_EQ(Beeps(), 3);
+  EXPECT_TRUE(RunFresh('4', DistanceBetweenLatLons, point2 + std::string(23, '\b') + "4\rq"));
+  EXPECT_EQ(keys.remaining(), 0u);
+  EXPECT_EQ(CalcState.Lon2, 4);
+}
+
 struct BoxCase {
   std::string_view typed;
   bool dms;

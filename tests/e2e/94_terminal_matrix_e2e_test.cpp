@@ -107,8 +107,8 @@ const SpecialKey kSpecialKeys[] = {
 
 // What one key does in the grid editor, started from an empty square: `prefix` is typed first to
 // reach a place where the expected character is accepted; a key that types nothing is followed by a
-// sentinel letter, so that the screen shows it typed nothing. `beeps`: the terminal hears one bell
-// for a key that beeps at all (one per screen update, however often the editor beeped meanwhile).
+// sentinel letter, so that the screen shows it typed nothing. `beeps`: the bells the terminal hears,
+// one for each time the editor beeped.
 struct Outcome {
   std::string prefix;
   bool needs_sentinel = false;
@@ -116,11 +116,12 @@ struct Outcome {
   int beeps = 0;
 };
 
-// The leading 0 beeps; the scan code's character is then filtered like a typed one.
+// The leading 0 beeps; the scan code's character is then filtered like a typed one, and beeps
+// again where the square does not take it.
 Outcome OfScanCode(char ch) {
   if (ch >= 'A' && ch <= 'R') return {"", false, std::string(1, ch), 1};
   if (ch >= 'S' && ch <= 'X') return {"FN31", false, std::string(1, static_cast<char>(ch + 32)), 1};
-  return {"", true, "", 1};
+  return {"", true, "", 2};
 }
 
 class EveryTerminal : public testing::TestWithParam<Terminal> {
