@@ -1,5 +1,6 @@
 // Grid squares to points and back: the pure arithmetic, then the two routines over CalcState.
 #include <gmock/gmock.h>
+#include <gmp.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,26 +18,43 @@
 
 namespace {
 
-__extension__ typedef __int128 Int128;
+// floor(q) of an exact rational.
+int FloorOf(const mpq_t q) {
+  mpz_t result;
+  mpz_init(result);
+  mpz_fdiv_q(result, mpq_numref(q), mpq_denref(q));
+  const int value = static_cast<int>(mpz_get_si(result));
+  mpz_clear(result);
+  return value;
+}
 
-// One coordinate's field, square and subsquare by the Maidenhead definition, in exact integer
+// One coordinate's field, square and subsquare by the Maidenhead definition, in exact rational
 // arithmetic on the double's binary value: offset = value + half_span, field = floor(offset /
 // field_size), square = floor(remainder / square_size), subsquare = floor(remainder * per_degree).
 std::string ExactCells(double value, int half_span, int field_size, int square_size, int per_degree,
                        char field_base) {
-  // No edge lies nearer to 0 than 1/24, so a tinier value is in the same cell as +-2^-40.
-  if (value != 0 && std::fabs(value) < 0x1p-40) value = std::copysign(0x1p-40, value);
-  int exponent = 0;
-  const double fraction = std::frexp(value, &exponent);
-  const Int128 num = static_cast<long long>(std::ldexp(fraction, 53));
-  const Int128 unit = Int128{1} << (53 - exponent);  // value = num / unit exactly
-  const Int128 offset = num + half_span * unit;
-  const Int128 field = offset / (field_size * unit);
-  const Int128 rest = offset - field * field_size * unit;
-  const Int128 square = rest / (square_size * unit);
-  const Int128 sub = (rest - square * square_size * unit) * per_degree / unit;
-  return {static_cast<char>(field_base + static_cast<int>(field)),
-          static_cast<char>('0' + static_cast<int>(square)), static_cast<char>('A' + static_cast<int>(sub))};
+  mpq_t offset, step, scaled;
+  mpq_inits(offset, step, scaled, nullptr);
+  mpq_set_d(offset, value);
+  mpq_set_si(step, half_span, 1);
+  mpq_add(offset, offset, step);
+  // The cell at each level, then what is left of the offset inside it.
+  const auto level = [&](int size) {
+    mpq_set_si(step, size, 1);
+    mpq_div(scaled, offset, step);
+    const int cell = FloorOf(scaled);
+    mpq_set_si(step, cell * size, 1);
+    mpq_sub(offset, offset, step);
+    return cell;
+  };
+  const int field = level(field_size);
+  const int square = level(square_size);
+  mpq_set_si(step, per_degree, 1);
+  mpq_mul(scaled, offset, step);
+  const int sub = FloorOf(scaled);
+  mpq_clears(offset, step, scaled, nullptr);
+  return {static_cast<char>(field_base + field), static_cast<char>('0' + square),
+          static_cast<char>('A' + sub)};
 }
 
 std::string ExactGrid(double lat, double lon) {
