@@ -3,6 +3,5 @@
 CalcStateRecord CalcState;
 
 void ResetCalcState() {
-  if (CalcState.StoreFile != nullptr) std::fclose(CalcState.StoreFile);
   CalcState = CalcStateRecord{};
 }

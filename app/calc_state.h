@@ -4,9 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
+
+struct StoredLocationRecord;
 
 // A counted string of at most N characters: a store keeps only the first N.
 template <std::size_t N>
@@ -61,7 +62,7 @@ struct CalcStateRecord {
   GridText GridA;
   GridText GridB;
   std::int16_t QthNo = 0;
-  std::FILE* StoreFile = nullptr;  // DB.DAT while one use of it is in progress
+  const StoredLocationRecord* StoreFile = nullptr;  // DB.DAT as read, while one use of it is in progress
   bool UseDms = false;
   bool InMinSec = false;
   bool IsLat = false;

@@ -4,6 +4,7 @@
 
 #include "app/calc_state.h"
 #include "app/flows.h"
+#include "app/stored_file.h"
 #include "app/stored_location.h"
 #include "console/console.h"
 
@@ -17,16 +18,6 @@ void OptionLine(int row, char key, std::string_view text) {
 
 std::uint8_t UpperCase(std::uint8_t ch) {
   return ch >= 'a' && ch <= 'z' ? static_cast<std::uint8_t>(ch - 32) : ch;
-}
-
-// Whether DB.DAT can be opened for reading. The one file operation whose failure does not stop the
-// program: it selects the first run instead.
-bool StoredLocationOpens() {
-  CalcState.StoreFile = std::fopen(kStoredLocationFile, "rb");
-  if (CalcState.StoreFile == nullptr) return false;
-  std::fclose(CalcState.StoreFile);
-  CalcState.StoreFile = nullptr;
-  return true;
 }
 
 }  // namespace
@@ -64,7 +55,7 @@ void ToggleLatLonFormat() {
 int RunProgram() {
   ClearScreen();
   CalcState.UseDms = false;
-  if (!StoredLocationOpens()) FirstRunSetup();
+  if (!StoredFileOpens(kStoredLocationFile)) FirstRunSetup();
   do {
     ShowMainMenu();
     switch (CalcState.Choice) {

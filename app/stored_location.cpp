@@ -1,16 +1,11 @@
 #include "app/stored_location.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 
 #include "app/calc_state.h"
+#include "app/stored_file.h"
 #include "console/console.h"
 #include "console/number_text.h"
-#include "console/status_codes.h"
 #include "entry/grid_entry.h"
 #include "geo/grid_square.h"
 #include "present/grid_box.h"
@@ -18,13 +13,8 @@
 
 namespace {
 
-constexpr const char* kTemporaryFile = "DB.DAT.tmp";
-
-[[noreturn]] void WriteFailed(int error_number, int descriptor) {
-  if (descriptor >= 0) close(descriptor);
-  unlink(kTemporaryFile);
-  RuntimeError(StatusForErrno(error_number, FileDirection::kWriting));
-}
+// The file as the current use read it; CalcState.StoreFile points here while the use lasts.
+StoredLocationRecord g_open_file;
 
 // A coordinate as the stored-location screens write it: degrees/minutes/seconds with its word, or
 // decimal degrees followed by the letter, with or without a space between.
@@ -40,76 +30,38 @@ void WriteCoordinate(double value, char letter, bool space_before_letter) {
 
 }  // namespace
 
-std::string StoredLocationText(double lat, double lon, const std::string& grid) {
-  return StoredRealText(lat) + "\r\n" + StoredRealText(lon) + "\r\n" + grid + "\r\n";
-}
-
 void WriteStoredLocation(double lat, double lon, const std::string& grid) {
-  // Writing through a new file must not turn a DB.DAT the user made read-only into a writable one.
-  struct stat existing {};
-  const bool exists = stat(kStoredLocationFile, &existing) == 0;
-  if (exists && access(kStoredLocationFile, W_OK) != 0) {
-    RuntimeError(StatusForErrno(errno, FileDirection::kWriting));
-  }
-  const std::string text = StoredLocationText(lat, lon, grid);
-  unlink(kTemporaryFile);  // a leftover of a run that was killed while writing
-  const int descriptor = open(kTemporaryFile, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (descriptor < 0) WriteFailed(errno, -1);
-  if (exists && fchmod(descriptor, existing.st_mode & 07777) != 0) WriteFailed(errno, descriptor);
-  for (std::size_t written = 0; written < text.size();) {
-    const ssize_t count = write(descriptor, text.data() + written, text.size() - written);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      WriteFailed(errno, descriptor);
-    }
-    written += static_cast<std::size_t>(count);
-  }
-  if (fsync(descriptor) != 0) WriteFailed(errno, descriptor);
-  if (close(descriptor) != 0) WriteFailed(errno, -1);
-  if (rename(kTemporaryFile, kStoredLocationFile) != 0) WriteFailed(errno, -1);
-  // The rename itself must reach the disk too, or a crash could bring back the old file.
-  const int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    fsync(directory);
-    close(directory);
-  }
+  const int status = SaveStoredFile(kStoredLocationFile, StoredLocationText(lat, lon, grid));
+  if (status != 0) RuntimeError(status);
 }
 
 void OpenStoredLocation() {
-  CalcState.StoreFile = std::fopen(kStoredLocationFile, "rb");
-  if (CalcState.StoreFile == nullptr) RuntimeError(StatusForErrno(errno, FileDirection::kReading));
+  g_open_file = LoadStoredLocation(kStoredLocationFile);
+  if (g_open_file.status != 0 && g_open_file.failed_line == 0) RuntimeError(g_open_file.status);
+  CalcState.StoreFile = &g_open_file;
 }
 
 void CloseStoredLocation() {
-  if (CalcState.StoreFile == nullptr) return;
-  std::FILE* file = CalcState.StoreFile;
   CalcState.StoreFile = nullptr;
-  if (std::fclose(file) != 0) RuntimeError(StatusForErrno(errno, FileDirection::kReading));
 }
 
-std::string ReadStoredGrid(std::FILE* file) {
-  std::string grid;
-  while (grid.size() < 6) {
-    const int ch = std::getc(file);
-    if (ch == EOF) {
-      if (std::ferror(file)) RuntimeError(status::kDiskReadError);
-      return grid;
-    }
-    if (ch == '\r' || ch == 26) {
-      std::ungetc(ch, file);
-      break;
-    }
-    grid.push_back(static_cast<char>(ch));
-  }
-  SkipLine(file);
-  return grid;
+// A malformed number line ends the program when the screen comes to read it, as a sequential
+// read of the file would.
+double ReadStoredLine(int line) {
+  const StoredLocationRecord& file = *CalcState.StoreFile;
+  if (file.status != 0 && file.failed_line == line) RuntimeError(file.status);
+  return line == 1 ? file.lat : file.lon;
+}
+
+std::string ReadStoredGrid() {
+  return CalcState.StoreFile->grid;
 }
 
 void ReadStoredLocation(double& lat, double& lon, std::string& grid) {
   OpenStoredLocation();
-  lat = ReadStoredReal(CalcState.StoreFile);
-  lon = ReadStoredReal(CalcState.StoreFile);
-  grid = ReadStoredGrid(CalcState.StoreFile);
+  lat = ReadStoredLine(1);
+  lon = ReadStoredLine(2);
+  grid = ReadStoredGrid();
   CloseStoredLocation();
 }
 
@@ -120,9 +72,9 @@ void SetStoredLocation() {
   ClearScreen();
   MoveCursor(20, 7);
   WriteText("Your coordinates are now set for:");
-  CalcState.Lat = ReadStoredReal(CalcState.StoreFile);
-  CalcState.Lon = ReadStoredReal(CalcState.StoreFile);
-  CalcState.Grid = ReadStoredGrid(CalcState.StoreFile);
+  CalcState.Lat = ReadStoredLine(1);
+  CalcState.Lon = ReadStoredLine(2);
+  CalcState.Grid = ReadStoredGrid();
   CalcState.IsLat = true;
   MoveCursor(26, 9);
   WriteText("Latitude = ");
@@ -173,19 +125,19 @@ void ReviewStoredLocation() {
   ClearScreen();
   MoveCursor(22, 8);
   WriteText("Your coordinates are set for:");
-  CalcState.Lat = ReadStoredReal(CalcState.StoreFile);
+  CalcState.Lat = ReadStoredLine(1);
   CalcState.LatHemi = CalcState.Lat < 0 ? 'S' : 'N';
   CalcState.IsLat = true;
   MoveCursor(25, 10);
   WriteText("Latitude = ");
   WriteCoordinate(CalcState.Lat, CalcState.LatHemi, false);
-  CalcState.Lon = ReadStoredReal(CalcState.StoreFile);
+  CalcState.Lon = ReadStoredLine(2);
   CalcState.LonHemi = CalcState.Lon <= 0 ? 'E' : 'W';
   CalcState.IsLat = false;
   MoveCursor(25, 11);
   WriteText("Longitude = ");
   WriteCoordinate(CalcState.Lon, CalcState.LonHemi, false);
-  CalcState.Grid = ReadStoredGrid(CalcState.StoreFile);
+  CalcState.Grid = ReadStoredGrid();
   CloseStoredLocation();
   GridDisplayForm(CalcState.Grid);
   MoveCursor(25, 12);

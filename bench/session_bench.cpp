@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
   send("N31pr\r", "");
   send("k4", "");
   send("40\r75\r51.5\r0.125\r", "");
+  send("k4", "");
+  send("0\r0\r0.01\r179.99\r", "");  // nearly antipodal: the exact geodesic's code is paged in too
   send("k8", "");
   send("Y48.1234\r-11.5678\r", "");
   send("kk5-33.5\r-151.25\r", "");

@@ -141,50 +141,38 @@ double ParseNumber(std::string_view text) {
 
 namespace {
 
-int GetChecked(std::FILE* file) {
-  const int ch = std::getc(file);
-  if (ch == EOF && std::ferror(file)) RuntimeError(status::kDiskReadError);
-  return ch;
-}
-
-constexpr int kEndOfFileMark = 26;
+constexpr unsigned char kEndOfFileMark = 26;
 
 }  // namespace
 
-void SkipLine(std::FILE* file) {
-  for (;;) {
-    const int ch = GetChecked(file);
-    if (ch == EOF) return;
-    if (ch == kEndOfFileMark) {
-      std::ungetc(ch, file);
-      return;
-    }
+void SkipLine(std::string_view bytes, std::size_t& position) {
+  while (position < bytes.size()) {
+    const auto ch = static_cast<unsigned char>(bytes[position]);
+    if (ch == kEndOfFileMark) return;
+    ++position;
+    // Files written here end lines with CR LF; an editor's lone LF ends a line just the same.
+    if (ch == '\n') return;
     if (ch == '\r') {
-      const int next = GetChecked(file);
-      if (next != '\n' && next != EOF) std::ungetc(next, file);
+      if (position < bytes.size() && bytes[position] == '\n') ++position;
       return;
     }
   }
 }
 
-double ReadStoredReal(std::FILE* file) {
-  int ch = GetChecked(file);
-  while (ch != EOF && ch != kEndOfFileMark && ch <= ' ')
-    ch = GetChecked(file);
-  double value = 0;
-  if (ch == kEndOfFileMark) std::ungetc(ch, file);
-  if (ch != EOF && ch != kEndOfFileMark) {
-    std::string run;
-    while (ch != EOF && ch > ' ' && run.size() < 64) {
-      run.push_back(static_cast<char>(ch));
-      ch = GetChecked(file);
-    }
-    if (ch != EOF) std::ungetc(ch, file);
-    const ParsedNumber number = ParseNumberText(run);
+int ReadStoredReal(std::string_view bytes, std::size_t& position, double& value) {
+  const auto code = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  while (position < bytes.size() && code(position) != kEndOfFileMark && code(position) <= ' ')
+    ++position;
+  value = 0;
+  if (position < bytes.size() && code(position) != kEndOfFileMark) {
+    const std::size_t start = position;
+    while (position < bytes.size() && code(position) > ' ' && position - start < 64)
+      ++position;
+    const ParsedNumber number = ParseNumberText(bytes.substr(start, position - start));
     // A number a double cannot hold is as unreadable as one that is not a number at all.
-    if (!number.valid() || Abs(number.value) > DBL_MAX) RuntimeError(status::kInvalidNumericFormat);
+    if (!number.valid() || Abs(number.value) > DBL_MAX) return status::kInvalidNumericFormat;
     value = static_cast<double>(number.value);
   }
-  SkipLine(file);
-  return value;
+  SkipLine(bytes, position);
+  return 0;
 }

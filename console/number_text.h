@@ -2,7 +2,7 @@
 // location file, the grammar of a typed number, and the reading of a number from a file line.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -34,8 +34,10 @@ struct ParsedNumber {
 ParsedNumber ParseNumberText(std::string_view text);
 double ParseNumber(std::string_view text);  // the value as a double; 0 for anything that is not a number
 
-// Reads the next number from a line of the stored location file, then skips the rest of that line.
-// A run that is not a number ends the program with status 106, a read failure with 100.
-double ReadStoredReal(std::FILE* file);
-// Skips to just after the next CR (and an LF right after it); stops before a character 26.
-void SkipLine(std::FILE* file);
+// Reads the next number of the stored location file's bytes from `position`, then skips the rest of
+// its line. Returns 0 with the number in `value` (0 at the end of the file or at a character 26), or
+// status 106 when the run there is not a number a double can hold.
+int ReadStoredReal(std::string_view bytes, std::size_t& position, double& value);
+// Skips to just after the next line end, CR (and an LF right after it) or a lone LF; stops before a
+// character 26.
+void SkipLine(std::string_view bytes, std::size_t& position);

@@ -37,8 +37,37 @@ bool g_alternate_screen = false;
 // two packets of an SSH session, short enough that a lone Esc feels immediate.
 constexpr int kEscapeWaitMs = 25;
 
+// Whether another process group (the shell, after Ctrl-Z or kill %1) has the terminal. Changing its
+// modes or flushing its input from here would stop the program again with SIGTTOU.
+bool InBackground() {
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group > 0 && group != getpgrp();
+}
+
+// Every signal whose default would end the program with the terminal left raw; each ends it as
+// Ctrl-Break does. The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) keep
+// their defaults: a handler could not return from them, nor safely give the terminal back.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE,   SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT, SIGPWR,  SIGXCPU};
+
+bool IsEndingSignal(int signal_number) {
+  for (int ending : kEndingSignals)
+    if (ending == signal_number) return true;
+  return signal_number >= SIGRTMIN && signal_number <= SIGRTMAX;
+}
+
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
+  // Started with & (or sent on with bg) and then killed: the terminal belongs to the shell and the
+  // program has nothing of it to restore. Ending here, at once, keeps it from being stopped again
+  // (Stopped (tty output)) by whatever touch of the terminal it was in the middle of.
+  if (IsEndingSignal(signal_number) && InBackground()) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGTTOU, &ignore, nullptr);
+    [[maybe_unused]] const auto ignored = write(STDOUT_FILENO, "^C\r\n", 4);
+    _exit(255);
+  }
   // A resume counts as a resize: while the program was stopped the shell had the terminal, and a
   // resize in that time signalled the shell, not us.
   if (signal_number == SIGWINCH || signal_number == SIGCONT) {
@@ -61,8 +90,18 @@ void InstallSignalHandlers() {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a signal must interrupt the wait for a key
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT})
+  for (int signal_number : kEndingSignals)
     sigaction(signal_number, &action, nullptr);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+    sigaction(signal_number, &action, nullptr);
+  for (int signal_number : {SIGWINCH, SIGCONT})
+    sigaction(signal_number, &action, nullptr);
+  // Past a file-size limit a write then fails with EFBIG and the save ends as on a full disk, with
+  // the old file intact, instead of the process dying with the terminal raw.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
   // Ctrl-Z is ours too: the stop must come from the wait for a key, where the program can give the
   // terminal back and, once continued, see whether it was continued only to be killed (kill %1).
   // A shell without job control that ignores it keeps it ignored.
@@ -70,13 +109,6 @@ void InstallSignalHandlers() {
   if (sigaction(SIGTSTP, nullptr, &suspend) == 0 && suspend.sa_handler == SIG_DFL) {
     sigaction(SIGTSTP, &action, nullptr);
   }
-}
-
-// Whether another process group (the shell, after Ctrl-Z or kill %1) has the terminal. Changing its
-// modes or flushing its input from here would stop the program again with SIGTTOU.
-bool InBackground() {
-  const pid_t group = tcgetpgrp(STDIN_FILENO);
-  return group > 0 && group != getpgrp();
 }
 
 void DrainWakePipe() {

@@ -3,10 +3,11 @@
 // The bytes after the first are read three ways: as a typed number (the grammar is checked against
 // a recogniser built on strtold, not on the parser's own code), as a stored location file read with
 // ReadStoredReal and SkipLine (the 8 bits of the first byte choose a read or a line skip for the first
-// eight steps; reads follow until the end), and, with the first bytes taken as the bits of a value, as
-// the source of the fixed-point and stored forms. Every parsed value is also printed in both forms
-// and read back.
+// eight steps; reads follow until the end) and whole by the stored file's parser, and, with the first bytes
+// taken as the bits of a value, as the source of the fixed-point and stored forms. Every parsed value is also
+// printed in both forms and read back.
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/stored_file.h"
 #include "console/console.h"
 #include "console/number_text.h"
 #include "fuzz/printable.h"
@@ -108,16 +110,10 @@ struct StoredRead {
   int status = 0;
 };
 
-StoredRead ReadFromFile(std::string content) {
-  std::FILE* file = fmemopen(content.data(), content.size(), "rb");
-  if (file == nullptr) std::abort();
+StoredRead ReadFromFile(std::string_view content) {
   StoredRead read;
-  try {
-    read.value = ReadStoredReal(file);
-  } catch (const ProgramExit& exit) {
-    read.status = exit.status;
-  }
-  std::fclose(file);
+  std::size_t position = 0;
+  read.status = ReadStoredReal(content, position, read.value);
   return read;
 }
 
@@ -216,11 +212,12 @@ void CheckFixedForm(long double value, int width, int decimals) {
 constexpr unsigned char kEndOfFileMark = 26;
 
 // Where the skip of the rest of a line leaves the file, from `from`: just after the next CR (and an LF
-// right after it), at a character 26, or at the end.
+// right after it) or lone LF, at a character 26, or at the end.
 std::size_t LineEndAfter(std::string_view bytes, std::size_t from) {
   for (std::size_t i = from; i < bytes.size(); ++i) {
     const unsigned char ch = static_cast<unsigned char>(bytes[i]);
     if (ch == kEndOfFileMark) return i;
+    if (ch == '\n') return i + 1;
     if (ch == '\r') return i + 1 < bytes.size() && bytes[i + 1] == '\n' ? i + 2 : i + 1;
   }
   return bytes.size();
@@ -247,37 +244,63 @@ ExpectedRead ExpectedReadAt(std::string_view bytes, std::size_t from) {
 }
 
 void CheckFileReader(std::string_view bytes, std::uint8_t steps) {
-  std::string content(bytes);
-  std::FILE* file = fmemopen(content.data(), content.size(), "rb");
-  if (file == nullptr) std::abort();
-  std::size_t position = 0;
+  std::size_t position = 0;  // where the reader stands
+  std::size_t expected_position = 0;
   int standstill = 0;
   for (int step = 0; step < 80 && standstill < 3; ++step) {
-    const std::size_t before = position;
+    const std::size_t before = expected_position;
     if (step < 8 && (steps >> step & 1) == 0) {
-      SkipLine(file);
-      position = LineEndAfter(bytes, position);
+      SkipLine(bytes, position);
+      expected_position = LineEndAfter(bytes, expected_position);
     } else {
-      const ExpectedRead expected = ExpectedReadAt(bytes, position);
-      try {
-        const double value = ReadStoredReal(file);
-        Check(!expected.fails, "an unreadable number was read", bytes.substr(position));
-        Check(value == expected.value && std::signbit(value) == std::signbit(expected.value),
-              "the number read is not the one on the line", bytes.substr(position));
-      } catch (const ProgramExit& exit) {
-        Check(expected.fails, "a readable number ended the program", bytes.substr(position));
-        Check(exit.status == 106, "an unreadable number ends with a status other than 106",
-              bytes.substr(position));
-        Check(exit.message.starts_with("Runtime error 106 at "), "the run-time error message", exit.message);
+      const ExpectedRead expected = ExpectedReadAt(bytes, expected_position);
+      double value = 0;
+      const int status = ReadStoredReal(bytes, position, value);
+      if (status != 0) {
+        Check(expected.fails, "a readable number was refused", bytes.substr(before));
+        Check(status == 106, "an unreadable number gives a status other than 106", bytes.substr(before));
         break;
       }
-      position = expected.next;
+      Check(!expected.fails, "an unreadable number was read", bytes.substr(before));
+      Check(value == expected.value && std::signbit(value) == std::signbit(expected.value),
+            "the number read is not the one on the line", bytes.substr(before));
+      expected_position = expected.next;
     }
-    Check(std::ftell(file) == static_cast<long>(position), "the file is left at the wrong place",
-          bytes.substr(before));
-    standstill = position == before ? standstill + 1 : 0;
+    Check(position == expected_position, "the reader is left at the wrong place", bytes.substr(before));
+    standstill = expected_position == before ? standstill + 1 : 0;
   }
-  std::fclose(file);
+}
+
+// The whole file: the two numbers as above, in range, then the first 6 characters of the grid line,
+// upper-cased; an empty file is no stored location.
+void CheckStoredLocation(std::string_view bytes) {
+  const StoredLocationRecord record = ParseStoredLocation(bytes);
+  if (bytes.empty()) {
+    Check(record.status == 2, "an empty file is a stored location", bytes);
+    return;
+  }
+  std::size_t position = 0;
+  double numbers[2] = {0, 0};
+  const double limits[2] = {90, 180};
+  for (int line = 1; line <= 2; ++line) {
+    const ExpectedRead expected = ExpectedReadAt(bytes, position);
+    const bool refused = expected.fails || !(std::fabs(expected.value) <= limits[line - 1]);
+    if (refused) {
+      Check(record.status == 106 && record.failed_line == line, "a malformed number line was taken", bytes);
+      return;
+    }
+    numbers[line - 1] = expected.value;
+    position = expected.next;
+  }
+  Check(record.status == 0, "a well-formed file was refused", bytes);
+  Check(record.lat == numbers[0] && record.lon == numbers[1], "the numbers of the file", bytes);
+  std::string grid;
+  for (; grid.size() < 6 && position < bytes.size(); ++position) {
+    const char ch = bytes[position];
+    if (ch == '\r' || ch == '\n' || static_cast<unsigned char>(ch) == kEndOfFileMark) break;
+    grid.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+  }
+  Check(record.grid == grid, "the grid square of the file", bytes);
 }
 
 // A long double from ten bytes: a 64-bit significand scaled by a power of two, so that every pattern
@@ -309,6 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   CheckFileReader(rest, control);
+  CheckStoredLocation(rest);
 
   if (rest.size() >= 10) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(rest.data());

@@ -9,8 +9,8 @@
 // Checked: no sanitizer report and no failure; the program ends only from the menu (status 0) or with
 // status 106 on a DB.DAT it did not write itself; whenever DB.DAT changes it is in the form the program
 // writes (two 23-character numbers and a grid square of that point, each line ended by CR LF); no
-// DB.DAT.tmp is ever seen while the program waits for a key or after it ended; the cursor stays on the
-// screen; nothing in the scratch directory is left open.
+// temporary file of a save (DB.DAT.*) is ever seen while the program waits for a key or after it ended; the
+// cursor stays on the screen; nothing in the scratch directory is left open.
 //
 // The program works on DB.DAT in the current directory, so each run changes into a scratch directory
 // made once per process and changes back afterwards. libFuzzer writes its artifacts relative to the
@@ -39,7 +39,8 @@
 namespace {
 
 constexpr const char* kStoredFile = "DB.DAT";
-constexpr const char* kTemporaryFile = "DB.DAT.tmp";
+// Every save writes a temporary file of its own, named DB.DAT. and six characters.
+constexpr std::string_view kTemporaryPrefix = "DB.DAT.";
 constexpr std::uint8_t kNoStoredFile = 255;
 
 std::string g_scratch;  // the scratch directory, an absolute path
@@ -52,6 +53,24 @@ int g_home_fd = -1;  // the directory the fuzzer was started in
   std::abort();
 }
 
+// The temporary files of saves in the current directory.
+std::vector<std::string> TemporaryFiles() {
+  std::vector<std::string> names;
+  DIR* directory = opendir(".");
+  if (directory == nullptr) Fail("cannot list the scratch directory");
+  while (const dirent* entry = readdir(directory)) {
+    const std::string_view name = entry->d_name;
+    if (name.starts_with(kTemporaryPrefix)) names.emplace_back(name);
+  }
+  closedir(directory);
+  return names;
+}
+
+void RemoveTemporaryFiles() {
+  for (const std::string& name : TemporaryFiles())
+    unlink(name.c_str());
+}
+
 std::string ReadWholeFile(const char* name) {
   std::string content;
   std::FILE* file = std::fopen(name, "rb");
@@ -62,11 +81,6 @@ std::string ReadWholeFile(const char* name) {
     content.append(buffer, count);
   std::fclose(file);
   return content;
-}
-
-bool Exists(const char* name) {
-  struct stat info {};
-  return lstat(name, &info) == 0;
 }
 
 // --- The form of DB.DAT as the program writes it -------------------------------------------------
@@ -160,7 +174,8 @@ class FuzzKeys : public ConsoleDevice {
     if (screen.column() < 1 || screen.column() > Screen::kColumns || screen.row() < 1 ||
         screen.row() > Screen::kRows)
       Fail("the cursor is off the screen");
-    if (Exists(kTemporaryFile)) Fail("DB.DAT.tmp is left behind");
+    if (const auto left = TemporaryFiles(); !left.empty())
+      Fail("a temporary file is left behind", left.front());
     const FileIdentity now = IdentityOf(kStoredFile);
     if (now == stored_) return;
     if (!now.exists) Fail("DB.DAT vanished");
@@ -225,7 +240,7 @@ void CheckNothingLeftOpen() {
 void RemoveScratch() {
   if (g_scratch.empty()) return;
   unlink((g_scratch + "/" + kStoredFile).c_str());
-  unlink((g_scratch + "/" + kTemporaryFile).c_str());
+  if (fchdir(g_scratch_fd) == 0) RemoveTemporaryFiles();
   rmdir(g_scratch.c_str());
 }
 
@@ -280,7 +295,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   if (fchdir(g_scratch_fd) != 0) Fail("cannot change into the scratch directory");
   unlink(kStoredFile);
-  unlink(kTemporaryFile);
+  RemoveTemporaryFiles();
 
   const std::uint8_t stored_length = data[0];
   std::size_t offset = 1;
@@ -309,7 +324,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckNothingLeftOpen();
 
   unlink(kStoredFile);
-  unlink(kTemporaryFile);
+  RemoveTemporaryFiles();
   if (fchdir(g_home_fd) != 0) Fail("cannot change back from the scratch directory");
   return 0;
 }

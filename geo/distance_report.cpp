@@ -121,17 +121,18 @@ void ShowDistanceBearing() {
   const double lon1 = CalcState.Lon1;
   const double lat2 = CalcState.Lat2;
   const double lon2 = CalcState.Lon2;
-  if (RefusalOf(lat1, lon1, lat2, lon2) != Refusal::kNone) {
-    ShowRefusal(IsCoincidentPair(lat1, lon1, lat2, lon2));
-    return;
+  const DistanceBearingAnswer answer = FindDistanceBearing(lat1, lon1, lat2, lon2);
+  switch (answer.refusal) {
+    case Refusal::kNone:
+      ShowReport(answer.result);
+      return;
+    case Refusal::kTooClose:
+      ShowRefusal(true);
+      return;
+    case Refusal::kAntipodal:
+    case Refusal::kCoincident:
+    case Refusal::kBothPoles:
+      ShowRefusal(IsCoincidentPair(lat1, lon1, lat2, lon2));
+      return;
   }
-  DistanceBearing result;
-  bool degenerate_as_coincident = false;
-  // A pair that passed the refusal tests but has no finite value gets the refusal screen that fits
-  // it, so no screen ever shows nan or inf.
-  if (!ComputeDistanceBearing(lat1, lon1, lat2, lon2, result, degenerate_as_coincident)) {
-    ShowRefusal(degenerate_as_coincident);
-    return;
-  }
-  ShowReport(result);
 }

@@ -19,6 +19,7 @@
 //   z12, z21       the azimuths at point 1 and at point 2, brought into [0, 2 pi)
 #include "geo/geodesic.h"
 
+#include <GeographicLib/Geodesic.hpp>
 #include <cmath>
 #include <initializer_list>
 
@@ -65,6 +66,11 @@ Extended Atan(const Extended& x) {
 // down and can give a negative distance or one longer than this; such a pair is as nearly antipodal
 // as the ones it cannot compute at all.
 const Extended kLongestGeodesicKm = 20003.931458623_ext;
+
+// Beyond this T = d / sin d (an arc within 1.78 degrees of the antipode) the series of the formula no
+// longer converges well enough: 0, 0 to 0.01, 179.99 comes out 342 km short with its bearings turned
+// round. Every pair with an error over 1 km or 0.5 degree lies beyond it.
+const Extended kLargestTrustedT = 100;
 
 bool AllFinite(std::initializer_list<double> values) {
   for (double value : values)
@@ -171,7 +177,10 @@ bool ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon2, 
     degenerate_as_coincident = L < 0.5;
     return false;
   }
-  if (steps.L >= 0.5 && (distance_km < 0 || distance_km > kLongestGeodesicKm)) {
+  // The range test stays behind the switch as a second guard: 48.999556925675904, -136.29394688920007
+  // to -48.99956659640166, 43.706056990001414 came out 1.351 km long instead of half the globe.
+  if (steps.T > kLargestTrustedT ||
+      (steps.L >= 0.5 && (distance_km < 0 || distance_km > kLongestGeodesicKm))) {
     degenerate_as_coincident = false;
     return false;
   }
@@ -180,4 +189,40 @@ bool ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon2, 
   result.bearing12 = Stored(NormalisedAzimuth(Stored(z12)) / kRadPerDeg);
   result.bearing21 = Stored(NormalisedAzimuth(Stored(z21)) / kRadPerDeg);
   return true;
+}
+
+namespace {
+
+// GeographicLib's azimuths run from -180 to 180 degrees; the report's bearings from 0 up to 360.
+double BearingOf(double azimuth) {
+  // Due north over a pole comes as -0 as often as 0 (0, 0 to 0.5, 180); the report shows no "-0.00".
+  if (azimuth == 0) return 0;
+  const double bearing = azimuth < 0 ? azimuth + 360 : azimuth;
+  return bearing >= 360 ? bearing - 360 : bearing;
+}
+
+// The exact geodesic of WGS-84. GeographicLib takes longitudes East positive, and gives the azimuth
+// at point 2 onward along the line; the bearing back to point 1 is its opposite.
+DistanceBearing ExactDistanceBearing(double lat1, double lon1, double lat2, double lon2) {
+  double s12_m = 0, azi1 = 0, azi2 = 0;
+  GeographicLib::Geodesic::WGS84().Inverse(lat1, -lon1, lat2, -lon2, s12_m, azi1, azi2);
+  return {s12_m / 1000, BearingOf(azi1), BearingOf(azi2 + 180)};
+}
+
+}  // namespace
+
+DistanceBearingAnswer FindDistanceBearing(double lat1, double lon1, double lat2, double lon2) {
+  DistanceBearingAnswer answer;
+  answer.refusal = RefusalOf(lat1, lon1, lat2, lon2);
+  if (answer.refusal != Refusal::kNone) return answer;
+  bool too_close = false;
+  if (ComputeDistanceBearing(lat1, lon1, lat2, lon2, answer.result, too_close)) return answer;
+  // Points this close have no bearings worth showing, whatever the exact distance.
+  if (too_close) {
+    answer.refusal = Refusal::kTooClose;
+    return answer;
+  }
+  answer.method = Method::kExactGeodesic;
+  answer.result = ExactDistanceBearing(lat1, lon1, lat2, lon2);
+  return answer;
 }

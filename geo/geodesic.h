@@ -1,12 +1,15 @@
 // Distance and bearings on the WGS-84 ellipsoid by the second-order Forsythe-Andoyer-Lambert
-// formula, as pure functions of the two points. Degrees in, longitudes West positive.
+// formula, and by the exact geodesic near the antipode, as pure functions of the two points. Degrees
+// in, longitudes West positive.
 #pragma once
 
 enum class Refusal {
-  kNone,        // the formula applies
+  kNone,        // the pair has an answer
   kAntipodal,   // latitudes opposite and longitudes 180 apart, as written
   kCoincident,  // the same point, as written
   kBothPoles,   // both points on a pole (the same one or opposite ones)
+  kTooClose,    // points under about 0.1 m apart, or one point written 360 degrees apart: a zero
+                // distance without bearings (never given by RefusalOf, only by FindDistanceBearing)
 };
 
 // The three exact-equality refusal tests, in their order.
@@ -28,15 +31,66 @@ struct DistanceBearingTrace {
   double t = 0, h1 = 0, h2 = 0, z12 = 0, z21 = 0;
 };
 
-// The formula itself, for a pair RefusalOf passed. Returns false when the pair has no finite value
-// (the same point written 360 degrees apart, points closer than about 0.1 m, nearly antipodal points):
-// any quantity of the computation that is not finite counts, and `result` is then left unchanged.
-// `degenerate_as_coincident` then tells which refusal message fits: true when the points are nearer
-// than a quarter of the globe apart (a zero distance), false for nearly antipodal points.
-// Bearings are in [0, 360]: a due-north bearing is 2 pi just rounded below the extended 2 pi, which
-// divides to 360 (the report shows it as 360.00). `trace`, when given, receives the intermediates.
+// The formula itself, for a pair RefusalOf passed. Returns false, leaving `result` unchanged, where the
+// formula cannot be trusted: the pair is nearly antipodal (T = d / sin d above 100), or a quantity of
+// the computation is not finite (the same point written 360 degrees apart, points closer than about
+// 0.1 m, nearly antipodal points), or a nearly antipodal pair came out negative or longer than half a
+// meridian. `degenerate_as_coincident` then tells which end of the range of distances the pair is at:
+// true when the points are nearer than a quarter of the globe apart (a zero distance), false for nearly
+// antipodal points. Bearings are in [0, 360]: a due-north bearing is 2 pi just rounded below the
+// extended 2 pi, which divides to 360 (the report shows it as 360.00). `trace`, when given, receives
+// the intermediates.
 bool ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon2, DistanceBearing& result,
                             bool& degenerate_as_coincident, DistanceBearingTrace* trace = nullptr);
+
+// How an answer was computed.
+enum class Method {
+  kFormula,        // the second-order Forsythe-Andoyer-Lambert formula (ComputeDistanceBearing)
+  kExactGeodesic,  // GeographicLib's Geodesic::WGS84().Inverse, for the pairs the formula cannot do
+};
+
+struct DistanceBearingAnswer {
+  Refusal refusal = Refusal::kNone;  // anything else: no answer, `method` and `result` mean nothing
+  Method method = Method::kFormula;
+  DistanceBearing result;
+};
+
+// The distance and both bearings between two points, as every face of the program shows them: the
+// refusals first, then the formula, and the exact geodesic where the formula breaks down.
+//
+// Arguments: geodetic latitudes in degrees, North positive, in [-90, 90]; longitudes in degrees, West
+// positive and East negative (the opposite of GeographicLib's East-positive convention), any value.
+// The result: `distance_km` in kilometres along the geodesic, in [0, 20003.931458623] (half a
+// meridian); `bearing12` the initial bearing at point 1 toward point 2, `bearing21` the one at point 2
+// back toward point 1, degrees clockwise from true north, in [0, 360] (a due-north bearing may come
+// out of the formula as 360, as on one meridian; out of the exact geodesic always as 0).
+//
+// Refusals: the three exact tests of RefusalOf, unchanged; and kTooClose for points under about
+// 0.1 m apart, where cos d rounds to 1 and the bearings mean nothing (10, 20 to 10, 20 + 1e-9), or the
+// same point written 360 degrees apart (40, 180 to 40, -180).
+//
+// The switch. The formula's series is in f and f^2 with coefficients that grow as T = d / sin d, which
+// goes to infinity at the antipode. Where T > 100 (d within 1.78 degrees of 180, cos d < -0.99952)
+// the pair is computed by GeographicLib's Geodesic::WGS84().Inverse instead, and so is every nearly
+// antipodal pair whose formula result has a quantity that is not finite (10, 20 to -10, -159.9999999
+// makes 1 - L zero) or a distance that is negative or beyond half a meridian (48.999556925675904,
+// -136.29394688920007 to -48.99956659640166, 43.706056990001414 came out 1.351 km). Those pairs
+// showed the need: 0, 0 to 0.01, 179.99 came out 19660.295 km, 270.07 / 89.93 degrees (truly
+// 20002.817 km, 359.07 / 0.93), and equatorial pairs 179.4 to 179.7 degrees apart had their bearings
+// turned round. The switch costs one test on a value the formula computes anyway; 0.024 % of pairs
+// uniform over the globe lie beyond it.
+//
+// Accuracy, measured against Inverse over 12 million pairs uniform over the globe and 98 million in shells
+// from 10 to 1e-4 degrees around the antipode (random directions, equatorial, over a pole, near the poles),
+// by the arc on the auxiliary sphere; the largest errors in distance and in either bearing:
+//   arc below 150 degrees            formula       0.89 m     5.4e-5 degree
+//   arc 150 to 170 degrees           formula       9.7 m      2.1e-3 degree
+//   arc 170 to 178 degrees           formula       241 m      0.26 degree
+//   arc above 178 degrees            formula       387 m      0.39 degree (just outside the switch)
+//                                    exact         Inverse's own (GeographicLib states 15 nm)
+//   lines of 1 m to 100 km           formula       2.1 mm     1.1e-6 degree (2000 pairs)
+// No pair that passes the exact refusal tests is shown more than 1 km or 0.5 degree from Inverse.
+DistanceBearingAnswer FindDistanceBearing(double lat1, double lon1, double lat2, double lon2);
 
 // The three helper functions of the formula, declared here for their tests only.
 // sin x / cos x, x in radians; no guard for a zero cosine.

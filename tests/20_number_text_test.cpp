@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "console/number_text.h"
@@ -129,86 +131,68 @@ TEST(ParseNumber, TypedDecimalsRoundTripThroughTheStoredForm) {
   EXPECT_EQ(ParseNumber(StoredRealText(72.727)), 72.727);
 }
 
-// ReadStoredReal over an in-memory file.
-class StoredReal : public ::testing::Test {
- protected:
-  void Open(const std::string& bytes) {
-    content_ = bytes;
-    file_ = fmemopen(content_.data(), content_.size() == 0 ? 1 : content_.size(), "rb");
-    if (content_.empty()) std::fgetc(file_);  // fmemopen cannot open zero bytes; read past the one
-    ASSERT_NE(file_, nullptr);
-  }
-  void TearDown() override {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  std::string Rest() {
-    std::string rest;
-    for (int ch; (ch = std::fgetc(file_)) != EOF;)
-      rest.push_back(static_cast<char>(ch));
-    return rest;
-  }
-  std::string content_;
-  std::FILE* file_ = nullptr;
+// ReadStoredReal over the bytes of a file: the value read, the status, and what is left unread.
+struct StoredRead {
+  double value = 0;
+  int status = 0;
+  std::string rest;
 };
 
-TEST_F(StoredReal, ReadsANumberLineAndSkipsToTheNextLine) {
-  Open(" 4.25000000000000E+0001\r\n-7.12500000000000E+0001 trailing words\r\nFN31PR\r\n");
-  EXPECT_EQ(ReadStoredReal(file_), 42.5);
-  EXPECT_EQ(ReadStoredReal(file_), -71.25);
-  EXPECT_EQ(Rest(), "FN31PR\r\n");
+StoredRead ReadOne(std::string_view bytes) {
+  StoredRead read;
+  std::size_t position = 0;
+  read.status = ReadStoredReal(bytes, position, read.value);
+  read.rest = std::string(bytes.substr(position));
+  return read;
 }
 
-TEST_F(StoredReal, SkipsBlankLinesAndWhitespaceFirst) {
-  Open("\r\n\r\n \t 4.25000000000000E+0001\r\n");
-  EXPECT_EQ(ReadStoredReal(file_), 42.5);
-  EXPECT_EQ(Rest(), "");
+TEST(StoredReal, ReadsANumberLineAndSkipsToTheNextLine) {
+  const std::string bytes = " 4.25000000000000E+0001\r\n-7.12500000000000E+0001 trailing words\r\nFN31PR\r\n";
+  std::size_t position = 0;
+  double value = 0;
+  EXPECT_EQ(ReadStoredReal(bytes, position, value), 0);
+  EXPECT_EQ(value, 42.5);
+  EXPECT_EQ(ReadStoredReal(bytes, position, value), 0);
+  EXPECT_EQ(value, -71.25);
+  EXPECT_EQ(bytes.substr(position), "FN31PR\r\n");
 }
 
-TEST_F(StoredReal, EndOfFileAndCharacter26GiveZero) {
-  Open("");
-  EXPECT_EQ(ReadStoredReal(file_), 0);
-  TearDown();
-  Open("  \x1a 5\r\n");
-  EXPECT_EQ(ReadStoredReal(file_), 0);
-  EXPECT_EQ(Rest(), "\x1a 5\r\n");  // the 26 stays unread
-}
-
-TEST_F(StoredReal, LineFeedAloneDoesNotEndALine) {
-  Open("1.5\n2.5\n3.5\n");
-  EXPECT_EQ(ReadStoredReal(file_), 1.5);
-  EXPECT_EQ(ReadStoredReal(file_), 0);
-  EXPECT_EQ(Rest(), "");
-}
-
-TEST_F(StoredReal, ARunEndsAtTheFirstControlCharacterOrBlank) {
-  Open(
-      "12\x1a"
-      "34\r\n");
-  EXPECT_EQ(ReadStoredReal(file_), 12);
-  EXPECT_EQ(Rest(),
-            "\x1a"
-            "34\r\n");
-}
-
-TEST_F(StoredReal, NotANumberOrBeyondADoubleEndsWithInvalidNumericFormat) {
-  for (const char* line : {"N\r\n", "1.2.3\r\n", "4e400\r\n", "--1\r\n", "12x\r\n"}) {
-    Open(line);
-    try {
-      ReadStoredReal(file_);
-      ADD_FAILURE() << "read " << line;
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, 106) << line;
-      EXPECT_EQ(exit.message.substr(0, 21), "Runtime error 106 at ");
-    }
-    TearDown();
-    file_ = nullptr;
+TEST(StoredReal, ValuesAndWhatIsLeftUnread) {
+  const struct {
+    const char* bytes;
+    double value;
+    const char* rest;
+  } cases[] = {
+      {"\r\n\r\n \t 4.25000000000000E+0001\r\n", 42.5, ""},  // blank lines and blanks first
+      {"", 0, ""},                                           // the end of the file gives 0
+      {"  \x1a 5\r\n", 0, "\x1a 5\r\n"},                     // so does a 26, which stays unread
+      {"12\x1a"
+       "34\r\n",
+       12,
+       "\x1a"
+       "34\r\n"},                    // a run ends at the first control character or blank
+      {"1.5\n2.5\n", 1.5, "2.5\n"},  // a lone LF ends a line as CR LF does
+      {"1.5\r2.5\r\n", 1.5, "2.5\r\n"},
+      {"1.5\r\n\n2.5\r\n", 1.5, "\n2.5\r\n"},  // one line end only
+  };
+  for (const auto& c : cases) {
+    const StoredRead read = ReadOne(c.bytes);
+    EXPECT_EQ(read.status, 0) << c.bytes;
+    EXPECT_EQ(read.value, c.value) << c.bytes;
+    EXPECT_EQ(read.rest, c.rest) << c.bytes;
   }
 }
 
-TEST_F(StoredReal, ARunIsCutAtSixtyFourCharacters) {
-  Open(std::string(64, '1') + "2\r\n");
-  EXPECT_EQ(ReadStoredReal(file_), std::strtod(std::string(64, '1').c_str(), nullptr));
-  EXPECT_EQ(Rest(), "");
+TEST(StoredReal, NotANumberOrBeyondADoubleIsInvalidNumericFormat) {
+  for (const char* line : {"N\r\n", "1.2.3\r\n", "4e400\r\n", "--1\r\n", "12x\r\n"}) {
+    EXPECT_EQ(ReadOne(line).status, 106) << line;
+  }
+}
+
+TEST(StoredReal, ARunIsCutAtSixtyFourCharacters) {
+  const StoredRead read = ReadOne(std::string(64, '1') + "2\r\n");
+  EXPECT_EQ(read.value, std::strtod(std::string(64, '1').c_str(), nullptr));
+  EXPECT_EQ(read.rest, "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Distance and bearings: the refusal tests, the worked examples to the digits the report shows, the
-// intermediate values of one computation, and the pairs that have no finite value.
+// intermediate values of one computation, the pairs that have no finite value, and where the formula
+// hands over to the exact geodesic.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,7 +143,9 @@ TEST(RefusalOf, ExactTestsInTheirOrder) {
         << c.lat1 << ", " << c.lon1 << " to " << c.lat2 << ", " << c.lon2;
 }
 
-TEST(ComputeDistanceBearing, PairsWithoutAFiniteValueAreRefusedByKind) {
+// The formula has no value for these; the answer refuses the near ones and hands the far ones to the
+// exact geodesic.
+TEST(ComputeDistanceBearing, PairsWithoutAFiniteValueAreTooCloseOrExact) {
   const struct {
     double lat1, lon1, lat2, lon2;
     bool as_coincident;
@@ -154,25 +157,35 @@ TEST(ComputeDistanceBearing, PairsWithoutAFiniteValueAreRefusedByKind) {
       {10, 1e-17, -10, -180, false},      {0, 0, 1e-300, 180, false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lat1) + ", " + std::to_string(c.lon1) + " to " + std::to_string(c.lat2) +
+                 ", " + std::to_string(c.lon2));
     ASSERT_EQ(RefusalOf(c.lat1, c.lon1, c.lat2, c.lon2), Refusal::kNone);
     DistanceBearing r{1, 2, 3};
     bool coincident = !c.as_coincident;
-    EXPECT_FALSE(ComputeDistanceBearing(c.lat1, c.lon1, c.lat2, c.lon2, r, coincident))
-        << c.lat1 << ", " << c.lon1 << " to " << c.lat2 << ", " << c.lon2;
-    EXPECT_EQ(coincident, c.as_coincident) << c.lat1 << ", " << c.lon1 << " to " << c.lat2 << ", " << c.lon2;
+    EXPECT_FALSE(ComputeDistanceBearing(c.lat1, c.lon1, c.lat2, c.lon2, r, coincident));
+    EXPECT_EQ(coincident, c.as_coincident);
     EXPECT_EQ(r.distance_km, 1);  // untouched
     EXPECT_EQ(r.bearing12, 2);
     EXPECT_EQ(r.bearing21, 3);
+
+    const DistanceBearingAnswer answer = FindDistanceBearing(c.lat1, c.lon1, c.lat2, c.lon2);
+    if (c.as_coincident) {
+      EXPECT_EQ(answer.refusal, Refusal::kTooClose);
+    } else {
+      EXPECT_EQ(answer.refusal, Refusal::kNone);
+      EXPECT_EQ(answer.method, Method::kExactGeodesic);
+      EXPECT_NEAR(answer.result.distance_km, 20003.93, 0.01);  // half a meridian, near enough
+    }
   }
 }
 
-// Near the two ends of the range of distances, every pair either computes to finite numbers with
-// bearings in [0, 360] and a distance no longer than half a meridian, or is refused; nothing is NaN,
-// infinite, negative or longer than the longest geodesic.
-TEST(ComputeDistanceBearing, NearlyCoincidentAndNearlyAntipodalPairsGiveNoNonFiniteValue) {
+// Near the two ends of the range of distances, every answer is finite, with bearings in [0, 360] and a
+// distance no longer than half a meridian; only points too close for any bearing are refused, and the
+// nearly antipodal ones are never refused.
+TEST(FindDistanceBearing, NearlyCoincidentAndNearlyAntipodalPairsGiveNoNonFiniteValue) {
   std::mt19937_64 rng(61);
   std::uniform_real_distribution<double> unit(-1, 1), lon_of(-180, 180);
-  int refused_near = 0, refused_far = 0, computed = 0;
+  int too_close = 0, by_formula = 0, by_exact = 0;
   for (int exponent = 3; exponent <= 16; ++exponent) {
     const double offset = std::pow(10.0, -exponent);
     for (int i = 0; i < 300; ++i) {
@@ -182,10 +195,10 @@ TEST(ComputeDistanceBearing, NearlyCoincidentAndNearlyAntipodalPairsGiveNoNonFin
         const double lat2 = (antipodal ? -lat1 : lat1) + offset * unit(rng);
         const double lon2 = (antipodal ? (lon1 > 0 ? lon1 - 180 : lon1 + 180) : lon1) + offset * unit(rng);
         if (RefusalOf(lat1, lon1, lat2, lon2) != Refusal::kNone) continue;
-        DistanceBearing r;
-        bool coincident = false;
-        if (ComputeDistanceBearing(lat1, lon1, lat2, lon2, r, coincident)) {
-          ++computed;
+        const DistanceBearingAnswer answer = FindDistanceBearing(lat1, lon1, lat2, lon2);
+        if (answer.refusal == Refusal::kNone) {
+          ++(answer.method == Method::kFormula ? by_formula : by_exact);
+          const DistanceBearing& r = answer.result;
           ASSERT_TRUE(std::isfinite(r.distance_km));
           ASSERT_GE(r.distance_km, 0)
               << std::hexfloat << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
@@ -195,18 +208,84 @@ TEST(ComputeDistanceBearing, NearlyCoincidentAndNearlyAntipodalPairsGiveNoNonFin
           ASSERT_LE(r.bearing12, 360);
           ASSERT_GE(r.bearing21, 0);
           ASSERT_LE(r.bearing21, 360);
-        } else {
-          EXPECT_EQ(coincident, !antipodal)
+          // Every nearly antipodal pair here is well inside the switch.
+          EXPECT_EQ(answer.method == Method::kExactGeodesic, antipodal)
               << std::hexfloat << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
-          ++(antipodal ? refused_far : refused_near);
+        } else {
+          EXPECT_EQ(answer.refusal, Refusal::kTooClose);
+          EXPECT_FALSE(antipodal) << std::hexfloat << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
+          ++too_close;
         }
       }
     }
   }
-  // Both kinds of refusal and plain results must all have been reached.
-  EXPECT_GT(refused_near, 1000);
-  EXPECT_GT(refused_far, 1000);
-  EXPECT_GT(computed, 1000);
+  // Every kind of answer must have been reached.
+  EXPECT_GT(too_close, 1000);
+  EXPECT_GT(by_formula, 1000);
+  EXPECT_GT(by_exact, 3000);
+}
+
+// The answer passes the exact refusals on as they are, and where the formula is trusted gives its
+// result to the last bit; the switch sits at T = d / sin d = 100, about 1.78 degrees (of the auxiliary
+// sphere) short of the antipode.
+TEST(FindDistanceBearing, RefusalsAsTheyWereAndTheFormulaUntouchedUpToTheSwitch) {
+  const struct {
+    double lat1, lon1, lat2, lon2;
+    Refusal refusal;
+  } refused[] = {
+      {0, 0, 0, 180, Refusal::kAntipodal},
+      {45, 90, 45, 90, Refusal::kCoincident},
+      {90, 0, -90, 0, Refusal::kBothPoles},
+  };
+  for (const auto& c : refused)
+    EXPECT_EQ(FindDistanceBearing(c.lat1, c.lon1, c.lat2, c.lon2).refusal, c.refusal)
+        << c.lat1 << ", " << c.lon1 << " to " << c.lat2 << ", " << c.lon2;
+
+  std::mt19937_64 rng(1780);
+  std::uniform_real_distribution<double> unit(-1, 1), lon_of(-180, 180);
+  int by_formula = 0, by_exact = 0;
+  for (int i = 0; i < 4000; ++i) {
+    // Half the pairs anywhere, half within 3 degrees of the antipode, so both sides of the switch are
+    // well filled.
+    const double lat1 = std::asin(unit(rng)) * 57.29577951308232;
+    const double lon1 = lon_of(rng);
+    const bool near_antipode = i % 2 == 1;
+    const double lat2 = near_antipode ? -lat1 + 3 * unit(rng) : std::asin(unit(rng)) * 57.29577951308232;
+    const double lon2 = near_antipode ? std::remainder(lon1 + 180 + 3 * unit(rng), 360.0) : lon_of(rng);
+    if (std::fabs(lat2) > 90 || RefusalOf(lat1, lon1, lat2, lon2) != Refusal::kNone) continue;
+    DistanceBearing formula;
+    bool coincident = false;
+    DistanceBearingTrace trace;
+    const bool trusted = ComputeDistanceBearing(lat1, lon1, lat2, lon2, formula, coincident, &trace);
+    const DistanceBearingAnswer answer = FindDistanceBearing(lat1, lon1, lat2, lon2);
+    ASSERT_EQ(answer.refusal, Refusal::kNone);
+    EXPECT_EQ(trusted, trace.T <= 100) << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
+    if (trusted) {
+      ++by_formula;
+      EXPECT_EQ(answer.method, Method::kFormula);
+      EXPECT_EQ(answer.result.distance_km, formula.distance_km);
+      EXPECT_EQ(answer.result.bearing12, formula.bearing12);
+      EXPECT_EQ(answer.result.bearing21, formula.bearing21);
+    } else {
+      ++by_exact;
+      EXPECT_EQ(answer.method, Method::kExactGeodesic);
+      EXPECT_GT(answer.result.distance_km, 19700);
+    }
+  }
+  EXPECT_GT(by_formula, 2500);
+  EXPECT_GT(by_exact, 400);
+
+  // Along the equator d is the longitude difference, and T = 100 falls at 178.218 degrees: the formula
+  // keeps 178.2 and hands over 178.25.
+  DistanceBearing r;
+  bool coincident = false;
+  DistanceBearingTrace trace;
+  ASSERT_TRUE(ComputeDistanceBearing(0, 0, 0, 178.2, r, coincident, &trace));
+  EXPECT_LT(trace.T, 100);
+  EXPECT_EQ(FindDistanceBearing(0, 0, 0, 178.2).method, Method::kFormula);
+  EXPECT_FALSE(ComputeDistanceBearing(0, 0, 0, 178.25, r, coincident, &trace));
+  EXPECT_GT(trace.T, 100);
+  EXPECT_EQ(FindDistanceBearing(0, 0, 0, 178.25).method, Method::kExactGeodesic);
 }
 
 TEST(QuadrantArcTangent, EveryRowOfItsTable) {

@@ -12,6 +12,11 @@
 
 namespace {
 
+std::string PairText(double lat1, double lon1, double lat2, double lon2) {
+  return std::to_string(lat1) + ", " + std::to_string(lon1) + " to " + std::to_string(lat2) + ", " +
+         std::to_string(lon2);
+}
+
 // The raw strings start with a line break, which is not part of the screen.
 std::string Screen(std::string_view drawn) {
   return std::string(drawn.substr(1));
@@ -264,8 +269,7 @@ TEST_F(DistanceReport, RefusedPairsShowTheirMessageAndReturnOnAnyKey) {
       {-90, 0, -90, 45, kZeroDistance}, {41.5, 73, 41.5, 73, kZeroDistance},  // one square entered twice
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.lat1) + ", " + std::to_string(c.lon1) + " to " + std::to_string(c.lat2) +
-                 ", " + std::to_string(c.lon2));
+    SCOPED_TRACE(PairText(c.lat1, c.lon1, c.lat2, c.lon2));
     ResetConsole();
     ResetCalcState();
     CalcState.Choice = '4';
@@ -286,19 +290,17 @@ TEST_F(DistanceReport, RefusedPairsShowTheirMessageAndReturnOnAnyKey) {
   }
 }
 
-// Pairs that pass the refusal tests but have no finite distance get the refusal screen that fits them
-// instead of a report full of nan.
-TEST_F(DistanceReport, PairsWithoutAFiniteValueGetARefusalScreen) {
+// Points too close for the formula to have a distance get the zero-distance screen instead of a report
+// full of nan.
+TEST_F(DistanceReport, PointsTooCloseForAnyBearingGetTheZeroDistanceScreen) {
   const struct {
     double lat1, lon1, lat2, lon2;
-    const char* screen;
   } cases[] = {
-      {40, 180, 40, -180, kZeroDistance},  // the same point, 360 degrees apart
-      {10, 20, -10, -159.9999999, kAntipodal},
+      {40, 180, 40, -180},      // the same point, 360 degrees apart
+      {10, 20, 10, 20 + 1e-9},  // 0.1 mm apart
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.lat1) + ", " + std::to_string(c.lon1) + " to " + std::to_string(c.lat2) +
-                 ", " + std::to_string(c.lon2));
+    SCOPED_TRACE(PairText(c.lat1, c.lon1, c.lat2, c.lon2));
     for (const std::uint8_t choice : {'2', '3'}) {
       ResetConsole();
       ResetCalcState();
@@ -308,8 +310,44 @@ TEST_F(DistanceReport, PairsWithoutAFiniteValueGetARefusalScreen) {
       SetPoints(c.lat1, c.lon1, c.lat2, c.lon2);
       keys.Type("k");
       ASSERT_TRUE(Run(ShowDistanceBearing));
-      EXPECT_EQ(ScreenText(), Screen(c.screen));
+      EXPECT_EQ(ScreenText(), Screen(kZeroDistance));
     }
+  }
+}
+
+// Nearly antipodal pairs are reported with the exact geodesic's numbers, in the same form as any other;
+// the formula had these badly wrong or had no value at all.
+TEST_F(DistanceReport, NearlyAntipodalPairsAreReportedByTheExactGeodesic) {
+  const struct {
+    double lat1, lon1, lat2, lon2;
+    const char *distance, *bearing12, *bearing21;
+  } cases[] = {
+      // was 19660.295 km, 270.07 and 89.93 degrees
+      {0, 0, 0.01, 179.99, "20002.817 km (12429.174 miles)", "359.07", "0.93"},
+      // was 1.351 km
+      {48.999556925675904, -136.29394688920007, -48.99956659640166, 43.706056990001414,
+       "20003.930 km (12429.866 miles)", "180.00", "180.00"},
+      // on the equator, was 90.00 and 270.00: the bearings turned round
+      {0, 0, 0, 179.5, "19980.862 km (12415.532 miles)", "304.03", "55.97"},
+      // 1 - L is zero: the formula has no value
+      {10, 20, -10, -159.9999999, "20003.931 km (12429.867 miles)", "0.00", "360.00"},
+      // over the North Pole, where the exact azimuth is -0: no "-0.00"
+      {0, 0, 0.5, 180, "19948.644 km (12395.513 miles)", "0.00", "0.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(PairText(c.lat1, c.lon1, c.lat2, c.lon2));
+    ResetConsole();
+    ResetCalcState();
+    CalcState.Choice = '4';
+    SetPoints(c.lat1, c.lon1, c.lat2, c.lon2);
+    keys.Type("k");
+    ASSERT_TRUE(Run(ShowDistanceBearing));
+    EXPECT_EQ(Row(9), std::string("               Distance = ") + c.distance);
+    EXPECT_EQ(Row(10),
+              std::string("            Bearing from QTH #1 to QTH #2 = ") + c.bearing12 + " degrees");
+    EXPECT_EQ(Row(11),
+              std::string("            Bearing from QTH #2 to QTH #1 = ") + c.bearing21 + " degrees");
+    EXPECT_EQ(Row(13), "                      Press any key to continue...");
   }
 }
 

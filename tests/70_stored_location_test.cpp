@@ -1,4 +1,6 @@
 // The stored location file DB.DAT, the first run and option 8.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -7,10 +9,12 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "app/flows.h"
 #include "app/main_menu.h"
+#include "app/stored_file.h"
 #include "app/stored_location.h"
 #include "tests/screen_harness.h"
 
@@ -236,11 +240,11 @@ TEST_F(StoredLocation, OptionEightManyTimesKeepsNoFileOpen) {
 }
 
 TEST_F(StoredLocation, ControlCharactersInTheGridLineStayCellBytes) {
-  WriteStoredFile(" 1\r\n 1\r\n\a\b\n\x1b[2J\r\n");
+  WriteStoredFile(" 1\r\n 1\r\n\a\b\t\x1b[2J\r\n");
   CalcState.Choice = '8';
   keys.Type("?");
   ASSERT_FALSE(Run(ReviewStoredLocation));
-  EXPECT_EQ(Row(12), "                        Grid Square = \a\b\n\x1b{R");  // the terminal shows glyphs
+  EXPECT_EQ(Row(12), "                        Grid Square = \a\b\t\x1b{R");  // the terminal shows glyphs
   EXPECT_EQ(Beeps(), 0);
 }
 
@@ -257,14 +261,15 @@ TEST_F(StoredLocation, FileFaultsEndWithTheirStatus) {
 }
 
 TEST_F(StoredLocation, AFileThatCannotBeWrittenEndsTheProgramAndTheOldOneSurvives) {
-  WriteStoredFile(kFn31prFile);
   const auto write_new = [] { WriteStoredLocation(-33.5, -151.25, "QF56PM"); };
+  chmod(directory().c_str(), 0555);
+  EXPECT_EQ(StatusInChild(write_new, true), 5);  // a new file in a read-only directory
+  EXPECT_FALSE(StoredFileExists());
+  chmod(directory().c_str(), 0755);
+  WriteStoredFile(kFn31prFile);
   chmod((directory() + "/DB.DAT").c_str(), 0444);
   EXPECT_EQ(StatusInChild(write_new, true), 5);  // read-only file
   chmod((directory() + "/DB.DAT").c_str(), 0644);
-  chmod(directory().c_str(), 0555);
-  EXPECT_EQ(StatusInChild(write_new, true), 5);  // read-only directory
-  chmod(directory().c_str(), 0755);
   EXPECT_EQ(StatusInChild(write_new, false, 40), 101);  // the disk fills up part-way
   EXPECT_EQ(ReadStoredFile(), kFn31prFile);
   EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"DB.DAT"});
@@ -279,6 +284,250 @@ TEST_F(StoredLocation, AReplacedFileKeepsItsPermissions) {
   struct stat info {};
   ASSERT_EQ(stat((directory() + "/DB.DAT").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// As an editor leaves a file: LF line ends, the square as the screens show it, numbers off the globe.
+TEST(StoredFileParse, HandEditedFiles) {
+  const struct {
+    const char* name;
+    const char* bytes;
+    int status;
+    int failed_line;
+    double lat;
+    double lon;
+    const char* grid;
+  } cases[] = {
+      {"written here", kFn31prFile, 0, 0, 41.714, 72.727, "FN31PR"},
+      {"LF line ends", " 4.17140000000000E+0001\n 7.27270000000000E+0001\nFN31PR\n", 0, 0, 41.714, 72.727,
+       "FN31PR"},
+      {"CR line ends", "41.714\r72.727\rFN31PR", 0, 0, 41.714, 72.727, "FN31PR"},
+      {"square in display form", "41.714\n72.727\nFN31pr\n", 0, 0, 41.714, 72.727, "FN31PR"},
+      {"empty: no stored location", "", 2, 0, 0, 0, ""},
+      {"shortened: zeros and no square", " 1\n", 0, 0, 1, 0, ""},
+      {"the poles and the date line", "-90\n-180\nAA00AA\n", 0, 0, -90, -180, "AA00AA"},
+      {"latitude 95", "95\n72\nFN31PR\n", 106, 1, 0, 0, ""},
+      {"latitude 1E+0035", " 1.00000000000000E+0035\r\n 1\r\nFN31PR\r\n", 106, 1, 0, 0, ""},
+      {"longitude 180.5", "41\n-180.5\nFN31PR\n", 106, 2, 41, 0, ""},
+      {"longitude not a number", "41\nWest\nFN31PR\n", 106, 2, 41, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const StoredLocationRecord record = ParseStoredLocation(c.bytes);
+    EXPECT_EQ(record.status, c.status) << c.name;
+    EXPECT_EQ(record.failed_line, c.failed_line) << c.name;
+    EXPECT_EQ(record.lat, c.lat) << c.name;
+    if (c.failed_line != 2) {
+      EXPECT_EQ(record.lon, c.lon) << c.name;
+    }
+    EXPECT_EQ(record.grid, c.grid) << c.name;
+  }
+}
+
+TEST_F(StoredLocation, AHandEditedFileInOptionEightShowsItsOwnSquare) {
+  WriteStoredFile("41.714\n72.727\nFN31pr\n");
+  CalcState.Choice = '8';
+  keys.Type("n");
+  ASSERT_FALSE(Run(ReviewStoredLocation));
+  EXPECT_NE(Row(6).find("Grid Square FN31pr"), std::string::npos) << ScreenText();
+  EXPECT_NE(ScreenText().find("41.729167 North"), std::string::npos) << ScreenText();
+  EXPECT_NE(ScreenText().find("72.708333 West"), std::string::npos) << ScreenText();
+  ResetConsole();
+  WriteStoredFile("95\n72.727\nFN31PR\n");
+  EXPECT_EQ(StatusInChild([] { ReviewStoredLocation(); }), 106);
+}
+
+// What is not a regular file with content is no stored location at start-up (the first run
+// follows, without blocking), is refused by every later read, and is never replaced by a save.
+TEST_F(StoredLocation, OddThingsNamedDbDat) {
+  const std::string path = directory() + "/DB.DAT";
+  const auto write_new = [] { WriteStoredLocation(1, 2, "JJ00AA"); };
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    int save_status;  // a save over it
+  } cases[] = {
+      {"empty file", [&] { WriteStoredFile(""); }, 0},
+      {"directory", [&] { mkdir(path.c_str(), 0755); }, 5},
+      {"FIFO", [&] { mkfifo(path.c_str(), 0644); }, 5},
+      {"link to /dev/zero", [&] { symlink("/dev/zero", path.c_str()); }, 5},
+      {"dangling link", [&] { symlink("gone/DB.DAT", path.c_str()); }, 2},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(path);
+    c.make();
+    EXPECT_FALSE(StoredFileOpens("DB.DAT")) << c.name;
+    std::string bytes;
+    EXPECT_NE(LoadStoredLocation("DB.DAT").status, 0) << c.name;
+    ResetCalcState();
+    ResetConsole();
+    ASSERT_FALSE(Run(RunProgram)) << c.name;
+    EXPECT_EQ(Row(9), "          Your grid square needs to be calculated to continue.") << c.name;
+    EXPECT_EQ(StatusInChild(write_new), c.save_status) << c.name;
+    if (c.save_status != 0) {
+      EXPECT_FALSE(std::filesystem::is_regular_file(path)) << c.name;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists("/dev/zero") && !std::filesystem::is_regular_file("/dev/zero"));
+}
+
+// Reading stops at a bound whatever the file's size: a file of nearly 4 GiB (sparse, so it costs no
+// disk) is a malformed file at once.
+TEST_F(StoredLocation, ReadingIsBounded) {
+  const std::string path = directory() + "/DB.DAT";
+  const std::string fits = std::string(kFn31prFile) + std::string(kStoredFileLimit - 58, ' ');
+  ASSERT_EQ(fits.size(), kStoredFileLimit);
+  WriteStoredFile(fits);
+  EXPECT_EQ(LoadStoredLocation("DB.DAT").grid, "FN31PR");
+  WriteStoredFile(fits + " ");
+  EXPECT_EQ(LoadStoredLocation("DB.DAT").status, 106);
+  WriteStoredFile(kFn31prFile);
+  ASSERT_EQ(truncate(path.c_str(), 4'000'000'000LL), 0);
+  EXPECT_TRUE(StoredFileOpens("DB.DAT"));  // start-up goes to the menu; every read refuses it
+  EXPECT_EQ(LoadStoredLocation("DB.DAT").status, 106);
+  CalcState.Choice = '8';
+  EXPECT_EQ(StatusInChild([] { ReviewStoredLocation(); }), 106);
+}
+
+// Two copies of the program saving in one directory at the same moment: each save completes, the
+// file is always one whole location, and no temporary file is left. (With one shared temporary
+// name, one save removed the other's half-written file and the other then failed.)
+TEST_F(StoredLocation, SavesRacingInOneDirectoryEachCompleteAndKeepTheFileWhole) {
+  const std::string first = StoredLocationText(41.714, 72.727, "FN31PR");
+  const std::string second = StoredLocationText(-33.5, -151.25, "QF56PM");
+  WriteStoredFile(first);
+  std::fflush(nullptr);
+  std::vector<pid_t> savers;
+  for (int saver = 0; saver < 2; ++saver) {
+    const pid_t child = fork();
+    if (child == 0) {
+      for (int i = 0; i < 400; ++i) {
+        const int status = saver == 0 ? SaveStoredFile("DB.DAT", first) : SaveStoredFile("DB.DAT", second);
+        if (status != 0) _exit(status);
+      }
+      _exit(0);
+    }
+    savers.push_back(child);
+  }
+  // Read all the while, as another copy's option 1 would.
+  int reads = 0, torn = 0;
+  std::vector<int> statuses;
+  while (statuses.size() < savers.size()) {
+    std::string bytes;
+    if (ReadStoredFileBytes("DB.DAT", bytes) != 0 || (bytes != first && bytes != second)) ++torn;
+    ++reads;
+    int status = 0;
+    if (waitpid(-1, &status, WNOHANG) > 0) statuses.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  }
+  EXPECT_EQ(statuses, (std::vector<int>{0, 0}));
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  const std::string last = ReadStoredFile();
+  EXPECT_TRUE(last == first || last == second);
+  EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"DB.DAT"});
+}
+
+TEST_F(StoredLocation, AStaleTemporaryFileOfAKilledSaveBlocksNothing) {
+  WriteStoredFile(kFn31prFile);
+  std::ofstream(directory() + "/DB.DAT.tmp") << "half";
+  std::ofstream(directory() + "/DB.DAT.Ab3dE9") << "half";
+  EXPECT_EQ(StatusInChild([] { WriteStoredLocation(1, 2, "JJ00AA"); }), 0);
+  EXPECT_EQ(ReadStoredFile(), StoredLocationText(1, 2, "JJ00AA"));
+  EXPECT_EQ(DirectoryEntries().size(), 3u);  // another save's file is never removed
+}
+
+// Runs a routine in a child as the unprivileged user 65534, with the directory and files exactly
+// as the test left them; returns its status.
+int AsPlainUser(const std::function<int()>& routine) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(120);
+    _exit(routine());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat info {};
+  lstat(path.c_str(), &info);
+  return info;
+}
+
+// A shared station directory owned by root, holding the user's own DB.DAT: the file is rewritten in
+// place. A file whose owner the user cannot give a new file is rewritten in place too.
+TEST_F(StoredLocation, AFileThatCannotBeReplacedIsRewrittenInPlace) {
+  ASSERT_EQ(geteuid(), 0u) << "the permission cases need root to set them up";
+  const std::string path = directory() + "/DB.DAT";
+  const std::string next = StoredLocationText(-33.5, -151.25, "QF56PM");
+  const std::string old = std::string(kFn31prFile) + "a longer old file than the new one\r\n";
+  const struct {
+    const char* name;
+    uid_t directory_owner;
+    uid_t file_owner;
+    gid_t file_group;
+    mode_t file_mode;
+    int status;
+  } cases[] = {
+      {"root's directory, the user's file", 0, 65534, 65534, 0644, 0},
+      {"the user's directory, root's group-writable file", 65534, 0, 65534, 0664, 0},
+      {"root's directory, the user's read-only file", 0, 65534, 65534, 0444, 5},
+  };
+  for (const auto& c : cases) {
+    chown(directory().c_str(), c.directory_owner, c.directory_owner);
+    chmod(directory().c_str(), 0755);
+    WriteStoredFile(old);
+    chown(path.c_str(), c.file_owner, c.file_group);
+    chmod(path.c_str(), c.file_mode);
+    const ino_t inode = StatOf(path).st_ino;
+    EXPECT_EQ(AsPlainUser([&] { return SaveStoredFile("DB.DAT", next); }), c.status) << c.name;
+    EXPECT_EQ(ReadStoredFile(), c.status == 0 ? next : old) << c.name;
+    EXPECT_EQ(StatOf(path).st_ino, inode) << c.name;
+    EXPECT_EQ(StatOf(path).st_uid, c.file_owner) << c.name;
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"DB.DAT"}) << c.name;
+  }
+}
+
+// Root saving in a user's directory leaves the user's file the user's.
+TEST_F(StoredLocation, AReplacedFileKeepsItsOwnerAndGroup) {
+  ASSERT_EQ(geteuid(), 0u);
+  const std::string path = directory() + "/DB.DAT";
+  WriteStoredFile(kFn31prFile);
+  chown(path.c_str(), 65534, 65534);
+  chmod(path.c_str(), 0640);
+  ASSERT_EQ(SaveStoredFile("DB.DAT", StoredLocationText(1, 2, "JJ00AA")), 0);
+  const struct stat info = StatOf(path);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  chown(directory().c_str(), 65534, 65534);
+  EXPECT_EQ(AsPlainUser([] { return SaveStoredFile("DB.DAT", StoredLocationText(3, 4, "JJ00AA")); }), 0);
+  EXPECT_EQ(ReadStoredFile(), StoredLocationText(3, 4, "JJ00AA"));
+}
+
+// DB.DAT -> shared/qth.dat: the user's own link is followed and its target replaced (the temporary
+// file beside the target); a link someone else planted is never written through.
+TEST_F(StoredLocation, ALinkIsFollowedOnlyWhenItIsTheUsersOwn) {
+  ASSERT_EQ(geteuid(), 0u);
+  const std::string link = directory() + "/DB.DAT";
+  const std::string shared = directory() + "/shared";
+  mkdir(shared.c_str(), 0755);
+  std::ofstream(shared + "/qth.dat", std::ios::binary) << kFn31prFile;
+  symlink("shared/qth.dat", link.c_str());
+  const std::string next = StoredLocationText(1, 2, "JJ00AA");
+  ASSERT_EQ(SaveStoredFile("DB.DAT", next), 0);
+  EXPECT_TRUE(S_ISLNK(StatOf(link).st_mode));
+  EXPECT_EQ(std::filesystem::read_symlink(link), "shared/qth.dat");
+  EXPECT_EQ(ReadStoredFile(), next);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), {}), 1);
+
+  // Planted by another user (here 65534), and root runs the program: the target stays as it was.
+  std::ofstream(shared + "/qth.dat", std::ios::binary) << kFn31prFile;
+  lchown(link.c_str(), 65534, 65534);
+  EXPECT_EQ(StatusInChild([] { WriteStoredLocation(1, 2, "JJ00AA"); }), 5);
+  EXPECT_EQ(ReadStoredFile(), kFn31prFile);
+  EXPECT_TRUE(S_ISLNK(StatOf(link).st_mode));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), {}), 1);
+  EXPECT_EQ(DirectoryEntries().size(), 2u);
 }
 
 }  // namespace

@@ -2,4 +2,5 @@
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(GRIDCALC_TRIPLE aarch64-linux-gnu)
 set(GRIDCALC_QEMU qemu-aarch64)
+set(GRIDCALC_DEBIAN_ARCH arm64)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -3,4 +3,5 @@
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(GRIDCALC_TRIPLE arm-linux-gnueabihf)
 set(GRIDCALC_QEMU qemu-arm)
+set(GRIDCALC_DEBIAN_ARCH armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -18,13 +18,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
-# Debian's GeographicLib development package cannot be installed for two architectures at once (it is
-# not multiarch), but its headers are the same for every architecture: the native package gives them,
-# and the architecture's runtime package the library itself.
-if(NOT EXISTS /usr/lib/${GRIDCALC_TRIPLE}/libGeographicLib.so)
-  file(GLOB GRIDCALC_CROSS_GEOGRAPHICLIB /usr/lib/${GRIDCALC_TRIPLE}/libGeographicLib.so.*)
-  if(GRIDCALC_CROSS_GEOGRAPHICLIB)
-    list(GET GRIDCALC_CROSS_GEOGRAPHICLIB 0 GRIDCALC_CROSS_GEOGRAPHICLIB)
-    set(GEOGRAPHICLIB_LIBRARY ${GRIDCALC_CROSS_GEOGRAPHICLIB} CACHE FILEPATH "GeographicLib for ${GRIDCALC_TRIPLE}")
-  endif()
+# Debian's GeographicLib development package is not multiarch and cannot be installed beside the
+# native one; tools/install-deps unpacks each architecture's copy into build/deps/<arch>, whose static
+# library is linked here. Its headers are the same for every architecture: the native ones serve.
+set(GRIDCALC_CROSS_GEOGRAPHICLIB
+    ${CMAKE_CURRENT_LIST_DIR}/../../build/deps/${GRIDCALC_DEBIAN_ARCH}/usr/lib/${GRIDCALC_TRIPLE}/libGeographicLib.a)
+if(EXISTS ${GRIDCALC_CROSS_GEOGRAPHICLIB})
+  get_filename_component(GRIDCALC_CROSS_GEOGRAPHICLIB ${GRIDCALC_CROSS_GEOGRAPHICLIB} ABSOLUTE)
+  set(GEOGRAPHICLIB_LIBRARY ${GRIDCALC_CROSS_GEOGRAPHICLIB} CACHE FILEPATH "GeographicLib for ${GRIDCALC_TRIPLE}")
 endif()

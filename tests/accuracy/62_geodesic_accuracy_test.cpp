@@ -1,11 +1,13 @@
-// The second-order formula against GeographicLib's geodesic, which is exact to a few nanometres, over
-// seeded random pairs: global ones away from the antipodes, and short lines from 1 m to 100 km.
+// The distance computation against GeographicLib's geodesic, which is exact to a few nanometres, over
+// seeded random pairs: global ones away from the antipodes, short lines from 1 m to 100 km, and shells
+// ever closer to the antipode, where the formula hands over to the exact geodesic.
 #include <gtest/gtest.h>
 
 #include <GeographicLib/Geodesic.hpp>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iomanip>
 #include <random>
 
 #include "geo/geodesic.h"
@@ -32,25 +34,36 @@ struct Worst {
   }
 };
 
-// Compares one pair (West-positive longitudes, as the program has them) and keeps the largest errors.
-void Compare(double lat1, double lon1, double lat2, double lon2, Worst& worst, double distance_bound_m,
-             double bearing_bound_deg) {
+struct Bounds {
+  double distance_m, bearing_deg;
+};
+
+// Compares one pair (West-positive longitudes, as the program has them) and keeps the largest errors;
+// the formula's answers and the exact geodesic's have bounds of their own. Returns how it was computed.
+Method Compare(double lat1, double lon1, double lat2, double lon2, Worst& worst, Bounds formula,
+               Bounds exact_bounds = {1e-3, 1e-6}) {
   const GeographicLib::Geodesic& exact = GeographicLib::Geodesic::WGS84();
   double s12 = 0, azi1 = 0, azi2 = 0;
   exact.Inverse(lat1, -lon1, lat2, -lon2, s12, azi1, azi2);
-  ASSERT_EQ(RefusalOf(lat1, lon1, lat2, lon2), Refusal::kNone);
-  DistanceBearing r;
-  bool coincident = false;
-  ASSERT_TRUE(ComputeDistanceBearing(lat1, lon1, lat2, lon2, r, coincident))
-      << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
+  const DistanceBearingAnswer answer = FindDistanceBearing(lat1, lon1, lat2, lon2);
+  EXPECT_EQ(answer.refusal, Refusal::kNone) << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
+  if (answer.refusal != Refusal::kNone) return answer.method;
+  const DistanceBearing& r = answer.result;
+  const Bounds bounds = answer.method == Method::kFormula ? formula : exact_bounds;
   // GeographicLib's azi2 is the forward azimuth at point 2; the bearing back to point 1 is opposite.
   const double distance_error = std::fabs(r.distance_km * 1000 - s12);
   const double bearing_error = std::max(BearingGap(r.bearing12, azi1), BearingGap(r.bearing21, azi2 + 180));
-  EXPECT_LE(distance_error, distance_bound_m) << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
-  EXPECT_LE(bearing_error, bearing_bound_deg) << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
+  EXPECT_LE(distance_error, bounds.distance_m)
+      << std::setprecision(17) << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
+  EXPECT_LE(bearing_error, bounds.bearing_deg)
+      << std::setprecision(17) << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
+  // A due-north bearing is 0 or 360, never -0 (which the report would show as -0.00).
+  EXPECT_FALSE(std::signbit(r.bearing12) || std::signbit(r.bearing21))
+      << std::setprecision(17) << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
   worst.max_distance_m = std::max(worst.max_distance_m, distance_error);
   worst.max_bearing_deg = std::max(worst.max_bearing_deg, bearing_error);
   ++worst.pairs;
+  return answer.method;
 }
 
 TEST(GeodesicAccuracy, GlobalPairsAwayFromTheAntipodes) {
@@ -70,10 +83,10 @@ TEST(GeodesicAccuracy, GlobalPairsAwayFromTheAntipodes) {
     const double arc = exact.Inverse(lat1, -lon1, lat2, -lon2, s12);
     if (arc >= 170) continue;
     ++pairs;
-    if (arc < 150)
-      Compare(lat1, lon1, lat2, lon2, within150, 1.0, 1e-4);
-    else
-      Compare(lat1, lon1, lat2, lon2, within170, 15.0, 3e-3);
+    // So far from the antipode every pair is the formula's.
+    const Method method = arc < 150 ? Compare(lat1, lon1, lat2, lon2, within150, {1.0, 1e-4})
+                                    : Compare(lat1, lon1, lat2, lon2, within170, {15.0, 3e-3});
+    EXPECT_EQ(method, Method::kFormula);
   }
   within150.Print();
   within170.Print();
@@ -91,9 +104,60 @@ TEST(GeodesicAccuracy, ShortLinesFromOneMetreToAHundredKilometres) {
     double lat2 = 0, lon2_east = 0;
     exact.Direct(lat1, -lon1, azimuth_of(rng), std::pow(10.0, log_length(rng)), lat2, lon2_east);
     // Below a metre cos d comes within a few units of 1, so the distance is good to millimetres only.
-    Compare(lat1, lon1, lat2, -lon2_east, worst, 0.01, 1e-5);
+    EXPECT_EQ(Compare(lat1, lon1, lat2, -lon2_east, worst, {0.01, 1e-5}), Method::kFormula);
   }
   worst.Print();
+}
+
+// Shells around the antipode of point 1, from 10 degrees to 1e-7 degree of arc: in random directions,
+// along the equator and over a pole (both points on one meridian plane). Within 1.78 degrees the
+// exact geodesic answers; outside, the formula keeps its own error, well inside the 1 km and 0.5
+// degree that the switch promises.
+TEST(GeodesicAccuracy, NearlyAntipodalShells) {
+  std::mt19937_64 rng(17802);
+  std::uniform_real_distribution<double> unit(-1, 1), fraction(0, 1), lon_of(-180, 180),
+      azimuth_of(-180, 180);
+  const GeographicLib::Geodesic& exact = GeographicLib::Geodesic::WGS84();
+  const Bounds formula{500, 0.45};
+  Worst random_formula{"near antipode, random, formula"}, random_exact{"near antipode, random, exact"};
+  Worst equator_formula{"near antipode, equator, formula"}, equator_exact{"near antipode, equator, exact"};
+  Worst meridian_formula{"near antipode, meridian, formula"},
+      meridian_exact{"near antipode, meridian, exact"};
+  const auto compare = [&](double lat1, double lon1, double lat2, double lon2, Worst& by_formula,
+                           Worst& by_exact) {
+    // The exact tests still refuse what they always refused; no other pair is refused.
+    if (RefusalOf(lat1, lon1, lat2, lon2) != Refusal::kNone) return;
+    Worst probe{""};
+    const Method method = Compare(lat1, lon1, lat2, lon2, probe, formula);
+    Worst& worst = method == Method::kFormula ? by_formula : by_exact;
+    worst.max_distance_m = std::max(worst.max_distance_m, probe.max_distance_m);
+    worst.max_bearing_deg = std::max(worst.max_bearing_deg, probe.max_bearing_deg);
+    worst.pairs += probe.pairs;
+  };
+  for (int exponent = 2; exponent >= -14; --exponent) {
+    const double gap = std::pow(10.0, exponent / 2.0);  // 10 degrees down to 1e-7
+    for (int i = 0; i < 1500; ++i) {
+      const double lat1 = std::asin(unit(rng)) * kDegPerRad;
+      const double lon1 = lon_of(rng);
+      double lat2 = 0, lon2_east = 0;
+      exact.ArcDirect(-lat1, 180 - lon1, azimuth_of(rng), gap * fraction(rng), lat2, lon2_east);
+      compare(lat1, lon1, lat2, -lon2_east, random_formula, random_exact);
+    }
+    for (int i = 0; i < 250; ++i) {
+      const double lon1 = lon_of(rng);
+      const double lon2 = std::remainder(lon1 + std::copysign(180 - gap * fraction(rng), unit(rng)), 360.0);
+      compare(0, lon1, 0, lon2, equator_formula, equator_exact);
+      const double lat1 = std::asin(unit(rng)) * kDegPerRad;
+      const double lat2 = std::clamp(-lat1 + gap * unit(rng), -90.0, 90.0);
+      compare(lat1, lon1, lat2, std::remainder(lon1 + 180, 360.0), meridian_formula, meridian_exact);
+    }
+  }
+  for (const Worst* worst : {&random_formula, &random_exact, &equator_formula, &equator_exact,
+                             &meridian_formula, &meridian_exact}) {
+    worst->Print();
+    // Each kind of pair reaches both sides of the switch.
+    EXPECT_GT(worst->pairs, 150) << worst->name;
+  }
 }
 
 }  // namespace

@@ -138,6 +138,32 @@ TEST(ProgramEndToEnd, EveryOptionFromTheMenu) {
   EXPECT_EQ(session.ReadFile("DB.DAT"), kFn31prFile);
 }
 
+// Typed as a user would, a pair just short of the antipodes reaches the report with the exact
+// geodesic's numbers; the formula had it 342 km short with its bearings turned round.
+TEST(ProgramEndToEnd, ANearlyAntipodalPairTypedInOption4IsReportedByTheExactGeodesic) {
+  SessionOptions options;
+  options.db_dat = kFn31prFile;
+  TmuxSession session(options);
+  Expect(session, "Select an Option");
+  session.SendText("4");
+  Expect(session, "Enter QTH #1 latitude");
+  Enter(session, "0");
+  Enter(session, "0");
+  Expect(session, "Enter QTH #2 latitude");
+  Enter(session, "0.01");
+  Enter(session, "179.99");
+  const Capture report = Expect(session, "Distance =");
+  EXPECT_EQ(report.Row(6), "                    QTH #1 = 0.0000  , 0.0000");
+  EXPECT_EQ(report.Row(7), "                    QTH #2 = 0.0100 N, 179.9900 W");
+  EXPECT_EQ(report.Row(9), "               Distance = 20002.817 km (12429.174 miles)");
+  EXPECT_EQ(report.Row(10), "            Bearing from QTH #1 to QTH #2 = 359.07 degrees");
+  EXPECT_EQ(report.Row(11), "            Bearing from QTH #2 to QTH #1 = 0.93 degrees");
+  session.SendText("k");
+  Expect(session, "Select an Option");
+  session.SendText("x");
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
 TEST(ProgramEndToEnd, EscAbandonsAnEntryAndReturnsToTheMenu) {
   SessionOptions options;
   options.db_dat = kFn31prFile;
@@ -202,7 +228,9 @@ TEST(ProgramEndToEnd, DbDatRemovedWhileRunningEndsWithFileNotFound) {
   EXPECT_TRUE(Has(session.Screen(), "Runtime error 002 at "));
 }
 
-TEST(ProgramEndToEnd, AnUnwritableDirectoryEndsWithAccessDeniedAndKeepsTheOldLocation) {
+// A directory the user may not write (a shared station directory) holding the user's own DB.DAT:
+// no new file can be made beside it, so the file is rewritten in place.
+TEST(ProgramEndToEnd, AnUnwritableDirectoryRewritesTheUsersOwnFileInPlace) {
   SessionOptions options;
   options.db_dat = kFn31prFile;
   options.as_plain_user = true;
@@ -215,10 +243,10 @@ TEST(ProgramEndToEnd, AnUnwritableDirectoryEndsWithAccessDeniedAndKeepsTheOldLoc
   Expect(session, "Enter your latitude");
   Enter(session, "10");
   Enter(session, "20");
-  EXPECT_EQ(session.WaitForExit(), 5);
-  EXPECT_TRUE(Has(session.Screen(), "Runtime error 005 at "));
+  Expect(session, "Latitude = 10.0000 N");
   chmod(session.directory().c_str(), 0755);
-  EXPECT_EQ(session.ReadFile("DB.DAT"), kFn31prFile);
+  EXPECT_EQ(session.ReadFile("DB.DAT").substr(0, 50),
+            " 1.00000000000000E+0001\r\n 2.00000000000000E+0001\r\n");
 }
 
 TEST(ProgramEndToEnd, AnUnreadableDbDatAtStartIsAFirstRunThatCannotReplaceIt) {

@@ -156,12 +156,25 @@ struct Stop {
   const char* shown;
 };
 
-TEST(TerminalFaults, EachStopSignalEndsWith255AndTheTerminalModesRestored) {
+TEST(TerminalFaults, EachEndingSignalEndsWith255AndTheTerminalModesRestored) {
   const Stop stops[] = {
       {SIGINT, "SIGINT at the menu", "", "Select an Option"},
       {SIGTERM, "SIGTERM in the middle of a grid square", "6FN3", kGridPromptWithFn3},
       {SIGHUP, "SIGHUP in the middle of a latitude", "441.5", "(- for South): 41.5"},
       {SIGQUIT, "SIGQUIT on the grid square box", "6FN31PR\r", "Press any key to continue..."},
+      // Every other signal that would end the program by default and can be caught.
+      {SIGPIPE, "SIGPIPE at the menu", "", "Select an Option"},
+      {SIGUSR1, "SIGUSR1 in the middle of a grid square", "6FN3", kGridPromptWithFn3},
+      {SIGUSR2, "SIGUSR2 at the menu", "", "Select an Option"},
+      {SIGALRM, "SIGALRM on option 8", "8", "Do you want to change this?"},
+      {SIGVTALRM, "SIGVTALRM at the menu", "", "Select an Option"},
+      {SIGPROF, "SIGPROF at the menu", "", "Select an Option"},
+      {SIGIO, "SIGIO at the menu", "", "Select an Option"},
+      {SIGXCPU, "SIGXCPU at the menu", "", "Select an Option"},
+      {SIGPWR, "SIGPWR at the menu", "", "Select an Option"},
+      {SIGSTKFLT, "SIGSTKFLT at the menu", "", "Select an Option"},
+      {SIGRTMIN, "SIGRTMIN at the menu", "", "Select an Option"},
+      {SIGRTMAX, "SIGRTMAX at the menu", "", "Select an Option"},
   };
   for (const Stop& stop : stops) {
     TmuxSession session(WithStoredLocation());
@@ -232,6 +245,48 @@ TEST(TerminalFaults, AStoppedProgramKilledFromTheShellEnds) {
   const Capture shell = session.WaitForText("^C");
   EXPECT_TRUE(Has(shell, "^C")) << shell.Text();
   EXPECT_FALSE(Has(shell, "Runtime error")) << shell.Text();
+}
+
+// Started with &, or sent on with bg after Ctrl-Z, the program stops at its first touch of the
+// terminal (Stopped (tty output)). kill %1 must end it there and then: the terminal is the shell's,
+// and waiting for an fg to give it back would keep a killed job.
+TEST(TerminalFaults, AProgramInTheBackgroundEndsWhenKilledWithoutAnFg) {
+  for (bool started_with_ampersand : {true, false}) {
+    const char* name = started_with_ampersand ? "started with &" : "Ctrl-Z, then bg";
+    SessionOptions options = WithStoredLocation();
+    options.job_control_shell = true;
+    options.start_in_background = started_with_ampersand;
+    TmuxSession session(options);
+    if (!started_with_ampersand) {
+      session.WaitFor(ShowsMenu);
+      session.SendKeys("C-z");
+      ASSERT_TRUE(Has(session.WaitForText("Stopped"), "Stopped")) << name;
+      session.SendText("bg");
+      session.SendKeys("Enter");
+      session.WaitForText("gridcalc' &");
+    }
+    int pid = 0;
+    const auto started = steady_clock::now();
+    while ((pid = session.ProgramPid()) == 0 && steady_clock::now() - started < std::chrono::seconds(5))
+      std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_GT(pid, 0) << name;
+    ASSERT_TRUE(WaitUntilStopped(pid)) << name << ": state " << ProcessState(pid);
+    session.SendText("kill %1");
+    session.SendKeys("Enter");
+    const auto killed = steady_clock::now();
+    while (ProcessRunning(pid) && steady_clock::now() - killed < std::chrono::seconds(1))
+      std::this_thread::sleep_for(milliseconds(5));
+    EXPECT_FALSE(ProcessRunning(pid)) << name << ": state " << ProcessState(pid);
+    // The shell's terminal is as it was before the program.
+    session.SendText("stty -g > modes.after");
+    session.SendKeys("Enter");
+    std::string after;
+    for (int i = 0; i < 100 && after.empty(); ++i) {
+      std::this_thread::sleep_for(milliseconds(20));
+      after = session.ReadFile("modes.after");
+    }
+    EXPECT_EQ(after, session.ReadFile("modes.before")) << name;
+  }
 }
 
 // While the program is stopped the shell has the terminal, and a resize signals the shell, not the

@@ -143,6 +143,7 @@ TmuxSession::TmuxSession(const SessionOptions& options) {
     WriteFile(directory_ + "/DB.DAT", options.db_dat);
     chmod((directory_ + "/DB.DAT").c_str(), options.db_mode);
   }
+  if (options.prepare) options.prepare(directory_);
   WriteFile(directory_ + "/tmux.conf",
             "set -g status off\nset -g remain-on-exit on\nset -g escape-time 0\n"
             "set -g default-terminal tmux-256color\n");
@@ -155,7 +156,8 @@ TmuxSession::TmuxSession(const SessionOptions& options) {
     runner = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
   }
   const std::string program = "TERM=" + Quote(options.term) + " LANG=" + Quote(options.lang) +
-                              " LC_ALL=" + Quote(options.lang) + " " + runner + Quote(GRIDCALC_BINARY);
+                              " LC_ALL=" + Quote(options.lang) + " " + runner + options.wrapper +
+                              (options.wrapper.empty() ? "" : " ") + Quote(GRIDCALC_BINARY);
   WriteFile(directory_ + "/run.sh",
             "cd " + Quote(directory_) + "\ntrap '' INT QUIT\nstty -g > modes.before\n" + program +
                 "\necho $? > exit.tmp; stty -g > modes.after; mv exit.tmp exit.status\n" +
@@ -176,7 +178,8 @@ TmuxSession::TmuxSession(const SessionOptions& options) {
     Tmux("pipe-pane -t 0 " + Quote("cat >> " + Quote(directory_ + "/output.bin")));
   }
   if (options.job_control_shell) {
-    SendText("cd " + Quote(directory_) + " && stty -g > modes.before; " + program + "; sh after.sh $?");
+    SendText("cd " + Quote(directory_) + " && stty -g > modes.before; " + program +
+             (options.start_in_background ? " &" : "; sh after.sh $?"));
     SendKeys("Enter");
   }
 }

@@ -25,7 +25,9 @@ struct SessionOptions {
   int rows = 25;
   std::string term = "tmux-256color";  // TERM the program sees
   std::string lang = "C.UTF-8";
-  std::string db_dat;  // content of DB.DAT in the fresh directory; none when `have_db` is false
+  // Content of DB.DAT in the fresh directory (a stored location, so that the program starts at the
+  // menu); none when `have_db` is false.
+  std::string db_dat = " 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n";
   bool have_db = true;
   unsigned db_mode = 0644;
   // Run the program as an unprivileged user (when the tests run as root, which may write anything).
@@ -33,6 +35,12 @@ struct SessionOptions {
   // TmuxSession: the pane's shell is an interactive bash with job control, which runs the program
   // as a job of its own, so that Ctrl-Z stops it and Resume() brings it back.
   bool job_control_shell = false;
+  // TmuxSession under the job-control shell: the program is started with &, in the background.
+  bool start_in_background = false;
+  // TmuxSession: a command and its arguments that run the program (e.g. prlimit --fsize=20).
+  std::string wrapper;
+  // Called with the fresh directory once DB.DAT is written, before the program starts.
+  std::function<void(const std::string&)> prepare;
   // TmuxSession: keep every byte the program writes, for Bells().
   bool record_output = false;
   // PtySession: the pseudo-terminal is the program's controlling terminal, so closing it sends
