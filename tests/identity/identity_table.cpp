@@ -248,6 +248,17 @@ int main() {
                                "40\r0\r-40\r179.999\r"};
   for (const char* keys : pairs)
     Case('4', DistanceBetweenLatLons, false, keys);
+  // Nearly antipodal pairs, where the exact geodesic takes over from the formula.
+  for (int i = 0; i < 1000; ++i) {
+    const double lat = static_cast<double>(table.Below(179001) - 89500) / 1000;
+    const double lon = static_cast<double>(table.Below(360001) - 180000) / 1000;
+    const double dlat = static_cast<double>(table.Below(20001) - 10000) / 1e6;
+    const double dlon = static_cast<double>(table.Below(4000001) - 2000000) / 1e6;
+    char keys[160];
+    std::snprintf(keys, sizeof keys, "%.17g\r%.17g\r%.17g\r%.17g\r", lat, lon, -lat + dlat,
+                  lon > 0 ? lon - 180 + dlon : lon + 180 + dlon);
+    Case('4', DistanceBetweenLatLons, false, keys);
+  }
   // Option 3: two typed squares.
   for (int i = 0; i < 3000; ++i) {
     std::string keys = table.Grid(i % 3 != 0) + "\r";
