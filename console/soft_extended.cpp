@@ -151,23 +151,23 @@ SoftExtended Sqrt(const SoftExtended& x) noexcept {
   return result;
 }
 
-// The integral part of a 64-bit significand is itself exact, so these never round.
-SoftExtended Trunc(const SoftExtended& x) noexcept {
+// The integral part of a 64-bit significand is itself exact, so this never rounds.
+SoftExtended SoftExtended::Integral(const SoftExtended& x, mpfr_rnd_t direction) noexcept {
   SoftExtended result;
-  mpfr_trunc(result.value_, x.value_);
+  mpfr_rint(result.value_, x.value_, direction);
   return result;
+}
+
+SoftExtended Trunc(const SoftExtended& x) noexcept {
+  return SoftExtended::Integral(x, MPFR_RNDZ);
 }
 
 SoftExtended Floor(const SoftExtended& x) noexcept {
-  SoftExtended result;
-  mpfr_floor(result.value_, x.value_);
-  return result;
+  return SoftExtended::Integral(x, MPFR_RNDD);
 }
 
 SoftExtended Ceil(const SoftExtended& x) noexcept {
-  SoftExtended result;
-  mpfr_ceil(result.value_, x.value_);
-  return result;
+  return SoftExtended::Integral(x, MPFR_RNDU);
 }
 
 bool IsFinite(const SoftExtended& x) noexcept {

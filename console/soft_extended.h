@@ -66,6 +66,8 @@ class SoftExtended {
   // Brings a result rounded to 64 bits (with its ternary value) into the subnormal range as the x87
   // unit rounds it, once and without a second rounding.
   void Subnormalize(int ternary) noexcept;
+  // x rounded to an integer in the given direction.
+  static SoftExtended Integral(const SoftExtended& x, mpfr_rnd_t direction) noexcept;
   static SoftExtended FromSigned(long long value) noexcept;
   static SoftExtended FromUnsigned(unsigned long long value) noexcept;
 

@@ -17,6 +17,7 @@
 #include "app/flows.h"
 #include "console/console.h"
 #include "console/number_text.h"
+#include "fuzz/printable.h"
 
 namespace {
 
@@ -45,33 +46,21 @@ class ScriptDevice : public ConsoleDevice {
 
 ScriptDevice device;
 
-// The screen as rows of text, trailing blanks and blank rows left out, and the intensity marked.
+// The screen as one line: each row that is not blank, with its number, trailing blanks left out.
 std::string ScreenLine() {
-  const Screen& screen = ConsoleScreen();
   std::string line;
   for (int row = 1; row <= Screen::kRows; ++row) {
-    std::string text;
-    for (int column = 1; column <= Screen::kColumns; ++column) {
-      const Cell& cell = screen.At(column, row);
-      text.push_back(static_cast<char>(cell.ch));
-    }
+    std::string text = ConsoleScreen().RowText(row);
     while (!text.empty() && text.back() == ' ')
       text.pop_back();
     if (text.empty()) continue;
     // Runs of blanks and of box lines as one: the table is about the values, the layout is the screen
     // tests' concern.
-    line += '|' + std::to_string(row) + ':';
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const unsigned char ch = static_cast<unsigned char>(text[i]);
-      if ((ch == ' ' || ch == 0xC4) && i > 0 && text[i - 1] == text[i]) continue;
-      if (ch >= 32 && ch < 127) {
-        line.push_back(static_cast<char>(ch));
-      } else {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", ch);
-        line += hex;
-      }
-    }
+    std::string squeezed;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (!((text[i] == ' ' || text[i] == '\xC4') && i > 0 && text[i - 1] == text[i]))
+        squeezed.push_back(text[i]);
+    line += '|' + std::to_string(row) + ':' + Printable(squeezed);
   }
   return line;
 }
