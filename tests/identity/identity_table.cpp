@@ -162,8 +162,12 @@ void StoredNumberRows(Table& table) {
     __builtin_memcpy(&value, &bits, sizeof value);
     if (!std::isfinite(value)) continue;
     const std::string stored = StoredRealText(value);
-    const double back = ParseNumber(stored);
-    std::printf("s %a %s %a %s %s\n", value, stored.c_str(), back, FixedText(value, 1, 6).c_str(),
+    // Read back as the stored file's reader reads its line.
+    const std::string line = stored + "\r\n";
+    std::size_t position = 0;
+    double back = 0;
+    const int status = ReadStoredReal(line, position, back);
+    std::printf("s %a %s %d %a %s %s\n", value, stored.c_str(), status, back, FixedText(value, 1, 6).c_str(),
                 FixedText(value, 12, static_cast<int>(table.Below(21))).c_str());
   }
 }
