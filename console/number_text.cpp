@@ -1,17 +1,198 @@
 #include "console/number_text.h"
 
+#include <array>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
-#include "console/console.h"
 #include "console/status_codes.h"
+
+namespace {
+
+#if !GRIDCALC_SOFT_EXTENDED
+
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::uint64_t kTenTo17 = 100000000000000000ull;
+constexpr std::uint64_t kTenTo18 = 1000000000000000000ull;
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// base^0 to base^(N-1), each exact in T for the tables below.
+template <typename T, std::size_t N>
+constexpr std::array<T, N> PowersOf(T base) {
+  std::array<T, N> powers{};
+  T power = 1;
+  for (T& p : powers) {
+    p = power;
+    power *= base;
+  }
+  return powers;
+}
+
+constexpr auto kPowersOfFive = PowersOf<std::uint64_t, 21>(5);
+constexpr auto kTenPowers = PowersOf<std::uint64_t, 19>(10);
+// 10^0 to 10^27, every one exact in a 64-bit significand (5^27 < 2^64).
+constexpr auto kExactPowersOfTen = PowersOf<long double, 28>(10);
+
+// A finite nonzero value as m * 2^(e - 64) exactly, m with its top bit set, and its sign.
+struct BinaryValue {
+  std::uint64_t m = 0;
+  int binary_exponent = 0;  // |value| in [2^(e-1), 2^e)
+  bool negative = false;
+};
+
+// A double's own bits: no x87 arithmetic at all. Zero and subnormals give m = 0.
+inline BinaryValue BitsOf(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  BinaryValue binary;
+  binary.negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>(bits >> 52) & 0x7FF;
+  if (biased == 0) return binary;
+  binary.m = ((bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) << 11;
+  binary.binary_exponent = biased - 1022;
+  return binary;
+}
+
+// A long double that is a double goes the double's way, without the stalls of taking a ten-byte x87
+// value apart; the others are read off the x87 bytes, the 64-bit significand with its leading bit and
+// a biased exponent.
+[[gnu::always_inline]] inline BinaryValue BitsOf(long double value) {
+  if (const double narrow = static_cast<double>(value); static_cast<long double>(narrow) == value)
+    return BitsOf(narrow);
+  BinaryValue binary;
+  std::uint16_t biased = 0;
+  std::memcpy(&binary.m, &value, sizeof binary.m);
+  std::memcpy(&biased, reinterpret_cast<const unsigned char*>(&value) + sizeof binary.m, sizeof biased);
+  binary.negative = (biased & 0x8000) != 0;
+  binary.binary_exponent = (biased & 0x7FFF) - 16382;
+  return binary;
+}
+
+// The 18 significant digits of a magnitude in [1e-3, 1e17) as one integer in [10^17, 10^18), and the
+// power of ten of the first digit, in exact integer arithmetic: the value is m * 2^q with a 64-bit m,
+// so m * 10^k * 2^q for k = 17 - P up to 20 needs at most 111 bits. It gives the same digits as the
+// correctly rounded printf below, many times faster, which a whole log of distances notices.
+inline bool FastDigits(const BinaryValue& binary, std::uint64_t& digits, int& power) {
+  const std::uint64_t m = binary.m;
+  const int binary_exponent = binary.binary_exponent;
+  // From 2^-9 (just under 1e-3 and above) to 2^56 (below 1e17); the rest takes the slow way.
+  if (binary_exponent < -9 || binary_exponent > 56 || (m >> 63) == 0) return false;
+  const int q = binary_exponent - 64;
+  // log10(2) < 0.30103, so this is the power of ten of the first digit or one below it (the
+  // division rounds toward zero, hence the correction below zero).
+  const int scaled_exponent = (binary_exponent - 1) * 30103;
+  int p = scaled_exponent / 100000 - (scaled_exponent < 0 && scaled_exponent % 100000 != 0 ? 1 : 0);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int k = 17 - p;
+    if (k < 0 || k > 20) return false;
+    const Wide scaled = static_cast<Wide>(m) * kPowersOfFive[k];
+    const int shift = -(k + q);  // the power of two left to divide by
+    if (shift <= 0 || shift >= 127) return false;
+    const Wide whole = scaled >> shift;
+    if (whole < kTenTo17) {
+      --p;
+      continue;
+    }
+    if (whole >= kTenTo18) {
+      ++p;
+      continue;
+    }
+    const Wide rest = scaled - (whole << shift);
+    const Wide half = Wide{1} << (shift - 1);
+    digits = static_cast<std::uint64_t>(whole);
+    if (rest > half || (rest == half && digits % 2 == 1)) ++digits;  // ties to even, as printf rounds
+    if (digits == kTenTo18) {
+      digits = kTenTo17;
+      ++p;
+    }
+    power = p;
+    return true;
+  }
+  return false;
+}
+
+// FixedText through the integer digits: keeping n = decimals + P + 1 digits with halves rounded up
+// leaves an integer K, and the text is K with `decimals` of its digits after the point.
+// Inlined: a ten-byte long double passed through the stack costs a store-forwarding stall per call.
+template <typename Real>
+[[gnu::always_inline]] inline bool FastFixedText(Real value, int width, int decimals, std::string& text) {
+  std::uint64_t digits = 0;
+  int power = 0;
+  const BinaryValue binary = BitsOf(value);
+  const bool negative = binary.negative;
+  if (decimals < 0 || decimals > 18 || !FastDigits(binary, digits, power)) return false;
+  const int kept = decimals + power + 1;
+  if (kept > 19) return false;
+  std::uint64_t k = 0;
+  if (kept >= 18) {
+    k = digits * kTenPowers[kept - 18];
+  } else if (kept >= 0) {
+    const std::uint64_t unit = kTenPowers[18 - kept];
+    k = digits / unit + (digits % unit >= unit / 2 ? 1 : 0);
+  }
+  // The digits of k, two at a time from the right (one division by 100 for each pair: the chain of
+  // divisions is most of the cost), then zeros up to one before the decimals.
+  char buffer[24];
+  char* const end = buffer + sizeof buffer;
+  char* first = end;
+  while (k >= 100) {
+    const std::uint64_t pair = k % 100;
+    k /= 100;
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * pair, 2);
+  }
+  if (k >= 10) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * k, 2);
+  } else {
+    *--first = static_cast<char>('0' + k);
+  }
+  while (end - first < decimals + 1)
+    *--first = '0';
+  const auto length = static_cast<int>(end - first);
+  const int shown = length + (negative ? 1 : 0) + (decimals > 0 ? 1 : 0);
+  if (shown < width) text.append(static_cast<std::size_t>(width - shown), ' ');
+  if (negative) text.push_back('-');
+  text.append(first, static_cast<std::size_t>(length - decimals));
+  if (decimals > 0) text.append(1, '.').append(end - decimals, static_cast<std::size_t>(decimals));
+  return true;
+}
+
+#else
+
+// The MPFR type has no bytes of a fixed layout to read: its digits always come the correctly rounded
+// way below, which is exact for it as for long double.
+template <typename Real>
+bool FastFixedText(const Real&, int, int, std::string&) {
+  return false;
+}
+
+#endif
+
+}  // namespace
 
 DecimalDigits DecimalDigitsOf(const Extended& value) {
   DecimalDigits number;
   number.negative = SignBit(value);
   if (value == 0 || !IsFinite(value)) return number;
+#if !GRIDCALC_SOFT_EXTENDED
+  std::uint64_t digits = 0;
+  if (FastDigits(BitsOf(value), digits, number.exponent)) {
+    char text[18];
+    for (int i = 17; i >= 0; --i, digits /= 10)
+      text[i] = static_cast<char>('0' + digits % 10);
+    number.digits.assign(text, 18);
+    return number;
+  }
+#endif
   // The exact binary value correctly rounded, so this is the true 18-digit string.
   const std::string text = ScientificText(Abs(value), 17);
   number.digits.push_back(text[0]);
@@ -57,9 +238,18 @@ std::string ScientificText(const DecimalDigits& number, int significant) {
 
 }  // namespace
 
+void AppendFixedText(std::string& out, const Extended& value, int width, int decimals) {
+  if (!FastFixedText(value, width, decimals, out)) out.append(FixedText(value, width, decimals));
+}
+
+void AppendFixedText(std::string& out, double value, int width, int decimals) {
+  if (!FastFixedText(value, width, decimals, out)) out.append(FixedText(value, width, decimals));
+}
+
 std::string FixedText(const Extended& value, int width, int decimals) {
-  DecimalDigits number = DecimalDigitsOf(value);
   std::string text;
+  if (FastFixedText(value, width, decimals, text)) return text;
+  DecimalDigits number = DecimalDigitsOf(value);
   if (number.exponent >= 36) {
     text = ScientificText(number, 18);
   } else {
@@ -81,10 +271,6 @@ std::string FixedText(const Extended& value, int width, int decimals) {
   return text;
 }
 
-void WriteFixed(const Extended& value, int width, int decimals) {
-  WriteText(FixedText(value, width, decimals));
-}
-
 std::string StoredRealText(double value) {
   DecimalDigits number = DecimalDigitsOf(value);
   RoundDigits(number, 15);
@@ -100,16 +286,18 @@ ParsedNumber ParseNumberText(std::string_view text) {
 
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::string mantissa;
+  const std::size_t mantissa_start = i;
   while (is_digit(i))
-    mantissa.push_back(text[i++]);
+    ++i;
+  const std::string_view mantissa = text.substr(mantissa_start, i - mantissa_start);
   bool accepted = !mantissa.empty();
-  std::string fraction;
+  std::string_view fraction;
   if (i < text.size() && text[i] == '.') {
     accepted = true;
-    ++i;
+    const std::size_t fraction_start = ++i;
     while (is_digit(i))
-      fraction.push_back(text[i++]);
+      ++i;
+    fraction = text.substr(fraction_start, i - fraction_start);
   }
   if (!accepted) return error_at(i);
 
@@ -128,8 +316,27 @@ ParsedNumber ParseNumberText(std::string_view text) {
   }
   if (i != text.size()) return error_at(i);
 
-  // The digits as one decimal number, rounded correctly to extended precision.
-  std::string normal = (mantissa.empty() ? "0" : mantissa) + "." + fraction + "e" + std::to_string(exponent);
+#if !GRIDCALC_SOFT_EXTENDED
+  // Up to 19 significant digits form an exact integer, and ten to a power up to 27 is exact too, so
+  // one multiplication or division rounds the decimal number correctly: the value strtold gives.
+  const std::size_t leading = mantissa.find_first_not_of('0');
+  const std::string_view significant =
+      leading == std::string_view::npos ? std::string_view() : mantissa.substr(leading);
+  const long scale = exponent - static_cast<long>(fraction.size());
+  if (significant.size() + fraction.size() <= 19 && scale >= -27 && scale <= 27) {
+    std::uint64_t integer = 0;
+    for (char ch : significant)
+      integer = integer * 10 + static_cast<std::uint64_t>(ch - '0');
+    for (char ch : fraction)
+      integer = integer * 10 + static_cast<std::uint64_t>(ch - '0');
+    const long double power = kExactPowersOfTen[scale < 0 ? -scale : scale];
+    const long double value = scale < 0 ? integer / power : integer * power;
+    return ParsedNumber{negative ? -value : value, 0};
+  }
+#endif
+  // Otherwise the digits as one decimal number, rounded correctly to extended precision.
+  std::string normal = (mantissa.empty() ? std::string("0") : std::string(mantissa)) + "." +
+                       std::string(fraction) + "e" + std::to_string(exponent);
   const Extended value = ExtendedFromText(normal.c_str());
   if (IsInf(value)) return error_at(i);
   return ParsedNumber{negative ? -value : value, 0};

@@ -23,8 +23,11 @@ DecimalDigits DecimalDigitsOf(const Extended& value);
 void RoundDigits(DecimalDigits& number, int count);
 
 std::string FixedText(const Extended& value, int width, int decimals);
-void WriteFixed(const Extended& value, int width, int decimals);  // to the console
-std::string StoredRealText(double value);                         // always 23 characters
+// FixedText appended to `out`, which saves a string for each of the many numbers of a long batch.
+void AppendFixedText(std::string& out, const Extended& value, int width, int decimals);
+void AppendFixedText(std::string& out, double value, int width, int decimals);  // the same, for a double
+void WriteFixed(const Extended& value, int width, int decimals);                // FixedText to the console
+std::string StoredRealText(double value);                                       // always 23 characters
 
 struct ParsedNumber {
   Extended value = 0;      // 0 on any error

@@ -4,7 +4,6 @@
 
 #include "app/calc_state.h"
 #include "console/console.h"
-#include "console/extended.h"
 #include "console/number_text.h"
 #include "entry/edit_number.h"
 
@@ -154,14 +153,6 @@ void EnterCoordinate(const CoordinateScreen& screen) {
 }
 
 }  // namespace
-
-double DegreesFromDms(double deg, double min, double sec, bool minus_typed) {
-  const Extended d = deg;
-  const Extended m = min;
-  const Extended s = sec;
-  const Extended value = minus_typed ? (d - m / 60) - s / 3600 : (m / 60 + d) + s / 3600;
-  return static_cast<double>(value);
-}
 
 void EnterLatitude() {
   EnterCoordinate(kLatitude);

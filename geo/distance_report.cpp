@@ -112,27 +112,15 @@ void ShowReport(const DistanceBearing& result) {
 
 }  // namespace
 
-bool IsCoincidentPair(double lat1, double lon1, double lat2, double lon2) {
-  return lat2 == lat1 && (lon2 == lon1 || std::fabs(lat1) == 90);
-}
-
 void ShowDistanceBearing() {
   const double lat1 = CalcState.Lat1;
   const double lon1 = CalcState.Lon1;
   const double lat2 = CalcState.Lat2;
   const double lon2 = CalcState.Lon2;
   const DistanceBearingAnswer answer = FindDistanceBearing(lat1, lon1, lat2, lon2);
-  switch (answer.refusal) {
-    case Refusal::kNone:
-      ShowReport(answer.result);
-      return;
-    case Refusal::kTooClose:
-      ShowRefusal(true);
-      return;
-    case Refusal::kAntipodal:
-    case Refusal::kCoincident:
-    case Refusal::kBothPoles:
-      ShowRefusal(IsCoincidentPair(lat1, lon1, lat2, lon2));
-      return;
+  if (answer.refusal == Refusal::kNone) {
+    ShowReport(answer.result);
+    return;
   }
+  ShowRefusal(RefusedAsZeroDistance(answer.refusal, lat1, lon1, lat2, lon2));
 }

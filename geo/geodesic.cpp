@@ -201,15 +201,23 @@ double BearingOf(double azimuth) {
   return bearing >= 360 ? bearing - 360 : bearing;
 }
 
-// The exact geodesic of WGS-84. GeographicLib takes longitudes East positive, and gives the azimuth
-// at point 2 onward along the line; the bearing back to point 1 is its opposite.
+}  // namespace
+
+// GeographicLib takes longitudes East positive, and gives the azimuth at point 2 onward along the
+// line; the bearing back to point 1 is its opposite.
 DistanceBearing ExactDistanceBearing(double lat1, double lon1, double lat2, double lon2) {
   double s12_m = 0, azi1 = 0, azi2 = 0;
   GeographicLib::Geodesic::WGS84().Inverse(lat1, -lon1, lat2, -lon2, s12_m, azi1, azi2);
   return {s12_m / 1000, BearingOf(azi1), BearingOf(azi2 + 180)};
 }
 
-}  // namespace
+bool IsCoincidentPair(double lat1, double lon1, double lat2, double lon2) {
+  return lat2 == lat1 && (lon2 == lon1 || std::fabs(lat1) == 90);
+}
+
+bool RefusedAsZeroDistance(Refusal refusal, double lat1, double lon1, double lat2, double lon2) {
+  return refusal == Refusal::kTooClose || IsCoincidentPair(lat1, lon1, lat2, lon2);
+}
 
 DistanceBearingAnswer FindDistanceBearing(double lat1, double lon1, double lat2, double lon2) {
   DistanceBearingAnswer answer;

@@ -92,6 +92,17 @@ struct DistanceBearingAnswer {
 // No pair that passes the exact refusal tests is shown more than 1 km or 0.5 degree from Inverse.
 DistanceBearingAnswer FindDistanceBearing(double lat1, double lon1, double lat2, double lon2);
 
+// GeographicLib's exact geodesic of WGS-84 (Geodesic::WGS84().Inverse) for any pair, in the same
+// units and conventions as FindDistanceBearing; bearings in [0, 360), due north as 0.
+DistanceBearing ExactDistanceBearing(double lat1, double lon1, double lat2, double lon2);
+
+// Whether a refused pair is shown as a zero distance rather than as antipodal points: the same
+// latitude and either the same longitude or the same pole. Exact comparisons.
+bool IsCoincidentPair(double lat1, double lon1, double lat2, double lon2);
+// The message a refusal gets on every face: a zero distance (coincident, the same pole, too close to
+// have bearings) or antipodal points (antipodal, opposite poles).
+bool RefusedAsZeroDistance(Refusal refusal, double lat1, double lon1, double lat2, double lon2);
+
 // The three helper functions of the formula, declared here for their tests only.
 // sin x / cos x, x in radians; no guard for a zero cosine.
 double TangentOf(double x);

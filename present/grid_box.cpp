@@ -7,12 +7,10 @@
 #include "console/console.h"
 #include "console/number_text.h"
 #include "entry/grid_entry.h"
+#include "geo/grid_arithmetic.h"
 #include "present/hemisphere.h"
 
 namespace {
-
-const Extended kNoHemisphere = 1e-9_ext;
-const Extended kNearAntimeridian = 179.999_ext;
 
 constexpr std::string_view kTopBorder =
     "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
@@ -30,9 +28,11 @@ struct BoxSize {
   int decimals;
 };
 
+// Any length other than 4 is drawn as a 6-character square.
 BoxSize SizeOf(std::size_t grid_length) {
-  if (grid_length == 4) return {true, 0.5, 1, 1};
-  return {false, Extended(1) / 48, Extended(1) / 24, 6};
+  const bool four = grid_length == 4;
+  const GridHalfSize half = GridHalfSizeOf(four ? 4 : 6);
+  return {four, half.lat, half.lon, four ? 1 : 6};
 }
 
 // A decimal edge: its magnitude, a space and the edge's letter (a blank one included).
@@ -103,13 +103,6 @@ void WriteCentreLon(const BoxSize& size) {
 }
 
 }  // namespace
-
-char EdgeHemi(char centre_letter, const Extended& edge, bool is_lon) {
-  const Extended magnitude = Abs(edge);
-  if (magnitude < kNoHemisphere) return ' ';
-  if (is_lon && magnitude > kNearAntimeridian) return ' ';
-  return centre_letter;
-}
 
 void ShowGridBox() {
   const BoxSize size = SizeOf(CalcState.Grid.size());

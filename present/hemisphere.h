@@ -2,7 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "present/coordinate_text.h"
 
 void SetLatHemi(double latitude);   // CalcState.LatHemi := 'N', 'S' or ' '
 void SetLonHemi(double longitude);  // CalcState.LonHemi := 'W', 'E' or ' ' (West positive)
@@ -10,15 +11,5 @@ void SetLonHemi(double longitude);  // CalcState.LonHemi := 'W', 'E' or ' ' (Wes
 // components in CalcState.Deg, Min and Sec.
 void WriteDms(double value);
 
-// The components of |value| as WriteDms writes them: whole degrees and minutes, the seconds unrounded
-// (0 when they were carried into the minutes).
-struct DmsParts {
-  double deg = 0;
-  double min = 0;
-  double sec = 0;
-};
-DmsParts DmsPartsOf(double value);
-// "DD:MM:SS " for a latitude, "DDD:MM:SS " for a longitude, the seconds rounded to a whole second.
-std::string DmsText(const DmsParts& parts, bool is_lat);
 // The menu choices whose screens show one location name the hemispheres in words, the others by letter.
 bool UsesHemisphereWords(std::uint8_t choice);

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "console/console.h"
@@ -54,6 +56,99 @@ TEST(WriteFixed, HugeValuesUseTheScientificLayout) {
   EXPECT_EQ(FixedText(-2.5e40_ext, 1, 0), "-2.50000000000000000E+0040");
   EXPECT_EQ(FixedText(9.99999999999999999e35_ext, 1, 0).size(), 36u);  // still fixed just below
 }
+
+#if !GRIDCALC_SOFT_EXTENDED
+// The integer fast paths read the x87 format's own bits, so they exist only where the extended type is
+// long double; the MPFR type takes the correctly rounded way every time, which the operation-by-operation
+// comparison and the identity table check against these.
+
+// The integer fast path of the digit string against glibc's correctly rounded printf, over random
+// long doubles and doubles of every magnitude it covers and beyond, ties at the 18th digit, and
+// values either side of the powers of ten where the first digit moves.
+TEST(DecimalDigitsOf, IsTheCorrectlyRoundedEighteenDigitString) {
+  const auto expect_printf = [](long double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17Le", std::fabs(value));
+    const DecimalDigits number = DecimalDigitsOf(value);
+    ASSERT_EQ(number.digits, std::string(1, text[0]) + std::string(text + 2, 17)) << text;
+    ASSERT_EQ(number.exponent, std::atoi(text + 20)) << text;
+  };
+  std::mt19937_64 rng(18);
+  std::uniform_real_distribution<long double> exponent_of(-5, 19);
+  for (int i = 0; i < 100000; ++i) {
+    const long double value = std::pow(10.0L, exponent_of(rng));
+    expect_printf(value);
+    expect_printf(static_cast<double>(value));
+    expect_printf(static_cast<double>(value) / 1.609344L);  // miles, as the report forms them
+  }
+  for (int p = -4; p <= 18; ++p) {
+    const long double power = std::pow(10.0L, static_cast<long double>(p));
+    long double below = power, above = power;
+    for (int step = 0; step < 50; ++step) {
+      expect_printf(below);
+      expect_printf(above);
+      below = std::nextafter(below, 0.0L);
+      above = std::nextafter(above, power * 2);
+    }
+  }
+  expect_printf(1e16L + 0.25L);  // 19 digits ending in 5: the tie goes to the even 18th digit
+  expect_printf(1e16L + 0.75L);
+}
+
+// Fixed point as the rules build it from the digit string (round to decimals + P + 1 digits, halves
+// up, then the integer part and the decimals), against FixedText over random values and decimals.
+TEST(WriteFixed, IsTheRoundedDigitStringForEveryMagnitudeAndDecimals) {
+  const auto reference = [](long double value, int decimals) {
+    DecimalDigits number = DecimalDigitsOf(value);
+    RoundDigits(number, decimals + number.exponent + 1);
+    std::string text = number.negative ? "-" : "";
+    if (number.exponent < 0) {
+      text += '0';
+    } else {
+      for (int i = 0; i <= number.exponent; ++i)
+        text += number.DigitAt(i);
+    }
+    if (decimals > 0) text += '.';
+    for (int i = 0; i < decimals; ++i)
+      text += number.DigitAt(number.exponent + 1 + i);
+    return text;
+  };
+  std::mt19937_64 rng(20);
+  std::uniform_real_distribution<long double> exponent_of(-5, 18);
+  std::uniform_int_distribution<int> decimals_of(0, 18);
+  for (int i = 0; i < 100000; ++i) {
+    const long double value = std::pow(10.0L, exponent_of(rng)) * (i % 3 == 0 ? -1 : 1);
+    const int decimals = decimals_of(rng);
+    for (long double v : {value, static_cast<long double>(static_cast<double>(value)), value / 1.609344L})
+      ASSERT_EQ(FixedText(v, 1, decimals), reference(v, decimals))
+          << static_cast<double>(v) << " " << decimals;
+  }
+  // Halves at the last decimal kept, from exact binary values.
+  EXPECT_EQ(FixedText(0.125L, 1, 2), "0.13");
+  EXPECT_EQ(FixedText(2.5L, 1, 0), "3");
+  EXPECT_EQ(FixedText(-0.0L, 1, 2), "-0.00");
+  EXPECT_EQ(FixedText(0.0009765625L, 1, 3), "0.001");  // 2^-10, below the integer path
+}
+
+// The exact-integer path of ParseNumber against strtold on random digit strings.
+TEST(ParseNumber, ShortDecimalsAreTheCorrectlyRoundedValue) {
+  std::mt19937_64 rng(19);
+  std::uniform_int_distribution<int> digit(0, 9), length(1, 19), exponent(-30, 30);
+  for (int i = 0; i < 100000; ++i) {
+    std::string text;
+    const int whole = length(rng) % 10;
+    for (int k = 0; k < whole; ++k)
+      text.push_back(static_cast<char>('0' + digit(rng)));
+    text.push_back('.');
+    for (int k = whole; k < 19; k += 1 + (k % 3 == 0 && digit(rng) > 6))
+      text.push_back(static_cast<char>('0' + digit(rng)));
+    if (i % 2 == 0) text += "e" + std::to_string(exponent(rng));
+    const ParsedNumber parsed = ParseNumberText(text);
+    ASSERT_TRUE(parsed.valid()) << text;
+    ASSERT_EQ(parsed.value, std::strtold(text.c_str(), nullptr)) << text;
+  }
+}
+#endif
 
 TEST(StoredRealText, TwentyThreeCharactersRoundedToFifteenDigits) {
   const std::pair<double, const char*> cases[] = {

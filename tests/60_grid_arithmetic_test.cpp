@@ -330,3 +330,79 @@ TEST_F(GridSquareRoutines, EscLeavesWhatWasNotYetEntered) {
 }
 
 }  // namespace
+
+// Squares of 2 to 10 characters: the same cell at every length, exact on the finer edges too.
+TEST(GridOfPoint, TwoToTenCharactersRefineTheSameCell) {
+  struct Case {
+    double lat, lon;  // West positive
+    const char* grid;
+  };
+  const Case cases[] = {
+      {41.7147, 72.7272, "FN31PR21RM"},  // worked by hand from the Maidenhead definition
+      {0, 0, "JJ00AA00AA"},
+      {0.125, -0.125, "JJ00BD50AA"},  // on a subsquare edge in latitude, a 30" edge in longitude
+      {-90, 180, "AA00AA00AA"},
+      {90, -180, "RR99XX99XX"},  // outside the grid: the nearest cell
+  };
+  for (const Case& c : cases)
+    for (int characters = 2; characters <= 10; characters += 2)
+      EXPECT_EQ(GridOfPoint(c.lat, c.lon, characters), std::string(c.grid, characters)) << c.grid;
+}
+
+TEST(GridCentreOfSquare, IsGridCentreOfForFourAndSixAndContainsItsPointForEveryLength) {
+  for (const char* grid : {"FN31", "FN31PR", "AA00", "RR99XX"}) {
+    EXPECT_EQ(GridCentreOfSquare(grid).lat, GridCentreOf(grid).lat) << grid;
+    EXPECT_EQ(GridCentreOfSquare(grid).lon, GridCentreOf(grid).lon) << grid;
+  }
+  const GridCentreValue field = GridCentreOfSquare("FN");
+  EXPECT_EQ(field.lat, 45);
+  EXPECT_EQ(field.lon, 70);
+  const GridCentreValue fine = GridCentreOfSquare("JJ00AA00AA");  // 1.25" x 0.625" from 0, 0
+  EXPECT_EQ(fine.lat, static_cast<double>(1.0L / 11520));
+  EXPECT_EQ(fine.lon, static_cast<double>(-1.0L / 5760));
+
+  std::mt19937_64 rng(13);
+  std::uniform_real_distribution<double> lat_of(-90, 90), lon_of(-180, 180);
+  for (int i = 0; i < 3000; ++i) {
+    const double lat = lat_of(rng);
+    const double lon = -lon_of(rng);
+    for (int characters = 2; characters <= 10; characters += 2) {
+      const std::string grid = GridOfPoint(lat, lon, characters);
+      const GridCentreValue centre = GridCentreOfSquare(grid);
+      const GridHalfSize half = GridHalfSizeOf(grid.size());
+      ASSERT_LE(std::fabs(centre.lat - lat), half.lat) << grid;
+      ASSERT_LE(std::fabs(centre.lon - lon), half.lon) << grid;
+      ASSERT_EQ(GridOfPoint(centre.lat, centre.lon, characters), grid);
+    }
+  }
+}
+
+TEST(NormalGridSquare, TakesAnyCaseAndRefusesWhatIsNoSquare) {
+  const struct {
+    const char* text;
+    const char* normal;  // nullptr: not a square
+  } cases[] = {
+      {"fn31pr", "FN31PR"},
+      {"Fn31", "FN31"},
+      {"io", "IO"},
+      {"FN31pr21rm", "FN31PR21RM"},
+      {"RR99XX99XX", "RR99XX99XX"},
+      {"", nullptr},
+      {"F", nullptr},
+      {"FN3", nullptr},
+      {"SA00", nullptr},
+      {"FN31YA", nullptr},
+      {"FNA1", nullptr},
+      {"FN31PR2A", nullptr},
+      {"FN31PR21RMAA", nullptr},
+      {"FN31 PR", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> normal = NormalGridSquare(c.text);
+    if (c.normal == nullptr) {
+      EXPECT_FALSE(normal.has_value()) << c.text;
+    } else {
+      EXPECT_EQ(normal.value_or("(none)"), c.normal) << c.text;
+    }
+  }
+}

@@ -1,0 +1,369 @@
+#include "cli/commands.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/point_text.h"
+#include "cli/results.h"
+#include "geo/grid_arithmetic.h"
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kBadData = 1;
+constexpr int kUsage = 2;
+// A batch line longer than this is refused and its rest skipped, so one runaway line cannot make the
+// memory grow.
+constexpr std::size_t kLongestLine = 1024;
+
+constexpr const char* kDescription =
+    "Grid squares, distances and bearings on the WGS-84 ellipsoid, with the same digits as gridcalc.\n"
+    "A POINT is a Maidenhead grid square of 2 to 10 characters (any case), `home` (the location stored\n"
+    "in DB.DAT in the current directory by gridcalc; read, never written), or a latitude and a longitude\n"
+    "in signed decimal degrees, North and East positive as in GeographicLib and GPS (41.7145 -72.7273),\n"
+    "with hemisphere letters (41.7145N 72.7273W), as D:M:S (41:42:52N 72:43:38W) or with degree and\n"
+    "minute marks (41°42'52\"N); the two may also be one argument joined by a comma (41.7145,-72.7273).";
+
+class Output {
+ public:
+  explicit Output(std::FILE* file) : file_(file) {}
+  void Write(std::string_view text) {
+    buffer_.append(text);
+    FlushWhenFull();
+  }
+  // The buffer itself, for results written straight into it; FlushWhenFull after each.
+  std::string& buffer() { return buffer_; }
+  void FlushWhenFull() {
+    if (buffer_.size() >= 1 << 16) Flush();
+  }
+  // False when any write failed (a full disk, a closed pipe).
+  bool Flush() {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+      failed_ = true;
+    buffer_.clear();
+    if (std::fflush(file_) != 0) failed_ = true;
+    return !failed_;
+  }
+
+ private:
+  std::FILE* file_;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+void SplitTokens(std::string_view line, std::vector<std::string_view>& tokens) {
+  tokens.clear();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+      ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+      ++i;
+    if (i > start) tokens.push_back(line.substr(start, i - start));
+  }
+}
+
+std::vector<std::string_view> Tokens(std::string_view line) {
+  std::vector<std::string_view> tokens;
+  SplitTokens(line, tokens);
+  return tokens;
+}
+
+std::vector<std::string_view> Views(const std::vector<std::string>& arguments) {
+  std::vector<std::string_view> views;
+  for (const std::string& argument : arguments)
+    for (std::string_view token : Tokens(argument))
+      views.push_back(token);
+  return views;
+}
+
+// Reads lines of any length in bounded memory: a line beyond kLongestLine is cut and marked.
+class LineReader {
+ public:
+  explicit LineReader(std::FILE* file) : file_(file) {}
+  bool Next(std::string& line, bool& too_long) {
+    line.clear();
+    too_long = false;
+    bool any = false;
+    for (;;) {
+      if (position_ == size_) {
+        size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+        position_ = 0;
+        if (size_ == 0 && std::ferror(file_)) error_ = errno;
+        if (size_ == 0) return any;
+      }
+      any = true;
+      const char* start = buffer_ + position_;
+      const auto* end = static_cast<const char*>(std::memchr(start, '\n', size_ - position_));
+      const std::size_t length = end == nullptr ? size_ - position_ : static_cast<std::size_t>(end - start);
+      const std::size_t room = kLongestLine + 1 > line.size() ? kLongestLine + 1 - line.size() : 0;
+      line.append(start, length < room ? length : room);
+      position_ += length;
+      if (end != nullptr) {
+        ++position_;
+        break;
+      }
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kLongestLine) {
+      too_long = true;
+      line.resize(kLongestLine);
+    }
+    return true;
+  }
+  // The error number of a failed read (a directory, a device gone), or 0.
+  int error() const { return error_; }
+
+ private:
+  std::FILE* file_;
+  char buffer_[1 << 16];
+  std::size_t position_ = 0;
+  std::size_t size_ = 0;
+  int error_ = 0;
+};
+
+struct Settings {
+  std::string format = "text";
+  bool dms = false;
+  int chars = 6;
+  std::vector<std::string> points;
+  std::string grid;
+  bool long_path = false;
+  bool exact = false;
+  std::string from;
+  std::string file;
+};
+
+OutputStyle StyleOf(const Settings& settings) {
+  OutputStyle style;
+  style.format = settings.format == "json"  ? OutputFormat::kJson
+                 : settings.format == "tsv" ? OutputFormat::kTsv
+                                            : OutputFormat::kText;
+  style.dms = settings.dms;
+  return style;
+}
+
+void Complain(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "gridcalc-cli: %s\n", message.c_str());
+}
+
+// Reads every point of `tokens`; false with a message (and the status it deserves) otherwise.
+bool ReadPoints(const std::vector<std::string_view>& tokens, std::size_t wanted, HomeLocation& home,
+                std::vector<CliPoint>& points, std::string& error, int& status) {
+  std::size_t next = 0;
+  while (points.size() < wanted) {
+    if (next >= tokens.size()) {
+      error = wanted == 1 ? "a point is missing" : "two points are needed";
+      status = kUsage;
+      return false;
+    }
+    CliPoint point;
+    if (!ReadPoint(tokens, next, home, point, error)) {
+      status = kBadData;
+      return false;
+    }
+    points.push_back(point);
+  }
+  if (next < tokens.size()) {
+    error = "unexpected \"" + std::string(tokens[next]) + "\" after the point" + (wanted == 1 ? "" : "s");
+    status = kUsage;
+    return false;
+  }
+  return true;
+}
+
+// The points of the command's arguments; false (with the message written and the status set) when
+// they are not `wanted` good points.
+bool ArgumentPoints(const Settings& settings, std::size_t wanted, std::vector<CliPoint>& points,
+                    std::FILE* err, int& status) {
+  HomeLocation home;
+  std::string error;
+  if (ReadPoints(Views(settings.points), wanted, home, points, error, status)) return true;
+  Complain(err, error);
+  return false;
+}
+
+int RunSquare(const Settings& settings, Output& out, std::FILE* err) {
+  std::vector<CliPoint> points;
+  int status = kDone;
+  if (!ArgumentPoints(settings, 1, points, err, status)) return status;
+  const CliPoint& point = points.front();
+  out.Write(SquareResult(StyleOf(settings), point.lat, point.lon,
+                         SquareOfPoint(point.lat, point.lon, settings.chars)));
+  return kDone;
+}
+
+int RunCentre(const Settings& settings, Output& out, std::FILE* err) {
+  const std::optional<std::string> square = NormalGridSquare(settings.grid);
+  if (!square) {
+    Complain(err, "\"" + settings.grid +
+                      "\" is not a grid square (2 to 10 characters: AA-RR, 00-99, AA-XX, 00-99, AA-XX)");
+    return kBadData;
+  }
+  out.Write(CentreResult(StyleOf(settings), *square));
+  return kDone;
+}
+
+int RunDistance(const Settings& settings, Output& out, std::FILE* err) {
+  std::vector<CliPoint> points;
+  int status = kDone;
+  if (!ArgumentPoints(settings, 2, points, err, status)) return status;
+  const DistanceResult result = ComputeDistance(points[0], points[1], {settings.exact, settings.long_path});
+  if (result.answer.refusal != Refusal::kNone) {
+    Complain(err, RefusalMessage(result));
+    return kBadData;
+  }
+  AppendDistanceLine(out.buffer(), StyleOf(settings), result, 0);
+  return kDone;
+}
+
+int RunBatch(const Settings& settings, std::FILE* in, Output& out, std::FILE* err) {
+  const OutputStyle style = StyleOf(settings);
+  const DistanceOptions options{settings.exact, settings.long_path};
+  HomeLocation home;
+  std::optional<CliPoint> from;
+  if (!settings.from.empty()) {
+    std::vector<CliPoint> points;
+    std::string error;
+    int status = kDone;
+    if (!ReadPoints(Tokens(settings.from), 1, home, points, error, status)) {
+      Complain(err, "--from: " + error);
+      return status;
+    }
+    from = points.front();
+  }
+  std::FILE* file = in;
+  const bool own_file = !settings.file.empty() && settings.file != "-";
+  if (own_file) {
+    file = std::fopen(settings.file.c_str(), "rb");
+    if (file == nullptr) {
+      Complain(err, settings.file + ": " + std::strerror(errno));
+      return kBadData;
+    }
+  }
+  LineReader reader(file);
+  std::string line;
+  bool too_long = false;
+  std::size_t number = 0;
+  bool any_bad = false;
+  std::vector<CliPoint> points;
+  std::vector<std::string_view> tokens;
+  std::string error;
+  while (reader.Next(line, too_long)) {
+    ++number;
+    points.clear();
+    int status = kDone;
+    bool good = false;
+    if (too_long) {
+      error = "the line is longer than " + std::to_string(kLongestLine) + " characters";
+    } else {
+      SplitTokens(line, tokens);
+      if (tokens.empty()) {
+        error = "the line is empty";
+      } else {
+        if (from) points.push_back(*from);
+        good = ReadPoints(tokens, 2, home, points, error, status);
+      }
+    }
+    if (good) {
+      const DistanceResult result = ComputeDistance(points[0], points[1], options);
+      AppendDistanceLine(out.buffer(), style, result, number);
+      out.FlushWhenFull();
+      if (result.answer.refusal == Refusal::kNone) continue;
+      error = RefusalMessage(result);
+    } else {
+      out.Write(ErrorLine(style, number, error));
+    }
+    any_bad = true;
+    std::fprintf(err, "gridcalc-cli: line %zu: %s\n", number, error.c_str());
+  }
+  const int read_error = reader.error();
+  if (own_file) std::fclose(file);
+  if (read_error != 0) {
+    Complain(err,
+             (own_file ? settings.file : std::string("standard input")) + ": " + std::strerror(read_error));
+    return kBadData;
+  }
+  return any_bad ? kBadData : kDone;
+}
+
+}  // namespace
+
+int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file, std::FILE* err) {
+  CLI::App app(kDescription, "gridcalc-cli");
+  app.set_version_flag("--version", std::string("gridcalc-cli ") + GRIDCALC_VERSION);
+  app.require_subcommand(1, 1);
+  app.fallthrough();
+  Settings settings;
+  app.add_option("--format", settings.format,
+                 "Output: text (default), tsv (tab-separated fields) or json (one object a line)")
+      ->check(CLI::IsMember({"text", "tsv", "json"}));
+  app.add_flag("--dms", settings.dms,
+               "Write coordinates as degrees:minutes:seconds with a hemisphere letter");
+
+  CLI::App* square = app.add_subcommand("square", "The grid square of a point");
+  square->add_option("point", settings.points, "POINT (a latitude and a longitude, home, or a square)")
+      ->required();
+  square->add_option("--chars", settings.chars, "Characters of the square: 2, 4, 6 (default), 8 or 10")
+      ->check(CLI::IsMember({2, 4, 6, 8, 10}));
+
+  CLI::App* centre = app.add_subcommand("centre", "The centre and the four edges of a grid square");
+  centre->alias("center");
+  centre->add_option("grid", settings.grid, "GRID, 2 to 10 characters")->required();
+
+  CLI::App* distance = app.add_subcommand("distance", "Distance in km and statute miles and both bearings");
+  distance->add_option("points", settings.points, "FROM TO (two POINTs)")->required();
+  CLI::App* batch =
+      app.add_subcommand("batch", "One distance for every line of a file (FROM TO, or TO with --from)");
+  batch->add_option("--from", settings.from, "The point every line starts from");
+  batch->add_option("file", settings.file, "FILE, or - for standard input (the default)");
+  for (CLI::App* command : {distance, batch}) {
+    command->add_flag("--long-path", settings.long_path,
+                      "Also the long path: the rest of the geodesic the other way round");
+    command->add_flag("--exact", settings.exact,
+                      "GeographicLib's exact geodesic for every pair instead of the formula");
+  }
+
+  // A mistyped command would otherwise be reported only as a missing one.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--format") ++i;
+    if (argument.empty() || argument.front() == '-') continue;
+    if (argument != "square" && argument != "centre" && argument != "center" && argument != "distance" &&
+        argument != "batch") {
+      Complain(err, "unknown command \"" + std::string(argument) +
+                        "\" (square, centre, distance or batch); see --help");
+      return kUsage;
+    }
+    break;
+  }
+
+  std::ostringstream help_out, help_err;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int code = app.exit(error, help_out, help_err);
+    std::fputs(help_out.str().c_str(), out_file);
+    std::fputs(help_err.str().c_str(), err);
+    return code == 0 ? kDone : kUsage;
+  }
+
+  Output out(out_file);
+  int status = kDone;
+  if (*square) status = RunSquare(settings, out, err);
+  if (*centre) status = RunCentre(settings, out, err);
+  if (*distance) status = RunDistance(settings, out, err);
+  if (*batch) status = RunBatch(settings, in, out, err);
+  if (!out.Flush()) {
+    Complain(err, std::string("cannot write the results: ") + std::strerror(errno));
+    return kBadData;
+  }
+  return status;
+}

@@ -1,0 +1,51 @@
+// The points of the command line: a grid square, a latitude and a longitude in one of their text
+// forms, or `home`, the stored location.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/stored_file.h"
+
+// One coordinate as typed: its value in degrees, North and East positive, and what its hemisphere
+// letter said it is ('N' a latitude, 'E' a longitude, 0 no letter).
+struct CoordinateValue {
+  double value = 0;
+  char axis = 0;
+};
+
+// Signed decimal degrees (-72.7273), with a hemisphere letter before or after (72.7273W, W72.7273),
+// degrees:minutes[:seconds] (41:42:52N) or degrees, minutes and seconds marked with the degree sign
+// and primes (41°42′52″N, 41°42'52"N). The number grammar is the screens' own, so a decimal point in
+// every locale. Returns false with a message for anything else.
+bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::string& error);
+
+struct CliPoint {
+  enum class Kind { kSquare, kCoordinates };
+  Kind kind = Kind::kCoordinates;
+  std::string square;  // upper case, for a square
+  double lat = 0;      // the point used: a square's centre, or the coordinates; North positive
+  double lon = 0;      // West positive, as the arithmetic takes it
+};
+
+// DB.DAT in the current directory, read once on first use and never written.
+class HomeLocation {
+ public:
+  // The stored latitude and longitude, or false with the message the fault deserves.
+  bool Get(CliPoint& point, std::string& error);
+
+ private:
+  bool loaded_ = false;
+  StoredLocationRecord record_;
+};
+
+// What a fault of DB.DAT means, by the status the screens would end with.
+std::string StoredFileMessage(int status);
+
+// Reads one point from tokens[next...] and moves `next` past it: `home`, a square, "LAT,LON", or a
+// latitude and a longitude as two tokens (in either order when both carry their hemisphere letters).
+// Coordinates are checked against -90..90 and -180..180.
+bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, HomeLocation& home,
+               CliPoint& point, std::string& error);

@@ -1,0 +1,64 @@
+// What gridcalc-cli computes for one request and how it writes it: as text for people, as tab-separated
+// fields or as one JSON object a line for programs. Every number is the screens' own text (the same
+// rounding, the same decimals), so the two faces show the same digits.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "cli/point_text.h"
+#include "geo/geodesic.h"
+
+enum class OutputFormat { kText, kTsv, kJson };
+
+struct OutputStyle {
+  OutputFormat format = OutputFormat::kText;
+  bool dms = false;  // coordinates as degrees:minutes:seconds and a hemisphere letter
+};
+
+// The square as the screens show it: the letters after the fourth character in lower case (FN31pr).
+std::string SquareDisplayForm(std::string_view square);
+
+// The square of a point, `characters` long. The point is limited first as option 5 limits it (a
+// latitude of 90 just inside the pole, 180 West or East just inside the western side of the 180th
+// meridian); lon West positive.
+std::string SquareOfPoint(double lat, double lon, int characters);
+std::string SquareResult(const OutputStyle& style, double lat, double lon, std::string_view square);
+
+// The centre and the four edges of a square (upper case, 2 to 10 characters), as the grid square box
+// shows them: 1 decimal for 2 and 4 characters, 6 for longer squares.
+std::string CentreResult(const OutputStyle& style, std::string_view square);
+
+struct DistanceOptions {
+  bool exact = false;      // GeographicLib's exact geodesic for every pair
+  bool long_path = false;  // the other way round too
+};
+
+struct DistanceResult {
+  CliPoint from, to;
+  DistanceBearingAnswer answer;  // the refusal, or the result and the method that gave it
+  bool zero_distance = false;    // for a refusal: a zero distance rather than antipodal points
+  bool has_long_path = false;
+  DistanceBearing long_path;
+};
+
+// The distance as the report computes it (coordinates at -180 West taken as 180, as the screens do):
+// the refusals, the formula, and the exact geodesic near the antipode; the exact geodesic for every
+// pair when asked; and the long path when asked.
+//
+// The long path goes the other way round: its bearings are the short path's reversed, its length the
+// circumference of the great ellipse through both points less the short distance.
+DistanceResult ComputeDistance(const CliPoint& from, const CliPoint& to, const DistanceOptions& options);
+
+// The message for a refused pair.
+std::string RefusalMessage(const DistanceResult& result);
+// "formula", or "exact" for GeographicLib's geodesic (asked for, or near the antipode).
+const char* MethodName(const DistanceResult& result);
+
+// One line for a distance, appended to `out`. `line` is the batch input line (0 outside a batch),
+// which JSON carries.
+void AppendDistanceLine(std::string& out, const OutputStyle& style, const DistanceResult& result,
+                        std::size_t line);
+// The result line for a batch input line that could not be answered.
+std::string ErrorLine(const OutputStyle& style, std::size_t line, std::string_view message);

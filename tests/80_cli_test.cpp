@@ -1,0 +1,414 @@
+// gridcalc-cli in-process: the point forms, every command and format, bad arguments with their
+// messages and statuses, batches of mixed lines, JSON read back, and `home` from DB.DAT.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/GeodesicLine.hpp>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/cli_harness.h"
+#include "tests/screen_harness.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream stream(line);
+  for (std::string field; std::getline(stream, field, '\t');)
+    fields.push_back(field);
+  return fields;
+}
+
+struct ArgumentCase {
+  std::vector<std::string> arguments;
+  std::string out;  // exact standard output
+  int status;
+  std::string err;  // a part of standard error ("" when it must be empty)
+};
+
+void ExpectCases(const std::vector<ArgumentCase>& cases) {
+  for (const ArgumentCase& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments)
+      shown += argument + " ";
+    const CliRun run = RunCliWith(c.arguments);
+    EXPECT_EQ(run.status, c.status) << shown << run.err;
+    EXPECT_EQ(run.out, c.out) << shown;
+    if (c.err.empty()) {
+      EXPECT_EQ(run.err, "") << shown;
+    } else {
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << shown << "\nstderr: " << run.err;
+    }
+  }
+}
+
+TEST(CliSquare, EveryPointFormGivesTheSameSquare) {
+  ExpectCases({
+      {{"square", "41.7147", "-72.7272"}, "FN31pr\n", 0, ""},
+      {{"square", "41.7147N", "72.7272W"}, "FN31pr\n", 0, ""},
+      {{"square", "n41.7147", "w72.7272"}, "FN31pr\n", 0, ""},
+      {{"square", "72.7272W", "41.7147N"}, "FN31pr\n", 0, ""},  // both lettered: either order
+      {{"square", "41.7147,-72.7272"}, "FN31pr\n", 0, ""},
+      {{"square", "41:42:53N", "72:43:38W"}, "FN31pr\n", 0, ""},
+      {{"square", "41:42.9", "-72:43.6"}, "FN31pr\n", 0, ""},
+      {{"square", "41\u00B042\u203253\u2033N", "72\u00B043\u203238\u2033W"}, "FN31pr\n", 0, ""},
+      {{"square", "41\u00B042'53\"N", "-72\u00B043'38\""}, "FN31pr\n", 0, ""},
+      {{"square", "fn31pr"}, "FN31pr\n", 0, ""},  // a square: the square holding its centre
+      {{"square", "41.7147", "-72.7272", "--chars", "2"}, "FN\n", 0, ""},
+      {{"square", "41.7147", "-72.7272", "--chars", "4"}, "FN31\n", 0, ""},
+      {{"square", "41.7147", "-72.7272", "--chars", "8"}, "FN31pr21\n", 0, ""},
+      {{"square", "41.7147", "-72.7272", "--chars", "10"}, "FN31pr21rm\n", 0, ""},
+      {{"--format", "tsv", "square", "41.7147", "-72.7272"}, "41.714700\t-72.727200\tFN31pr\n", 0, ""},
+      {{"square", "41.7147", "-72.7272", "--format", "tsv", "--dms"},
+       "41:42:53 N\t072:43:38 W\tFN31pr\n",
+       0,
+       ""},
+  });
+}
+
+// Option 5's results at the edges and the poles: the two limits, the exact cells, the prime meridian.
+TEST(CliSquare, EdgesAndPolesAreOptionFivesSquares) {
+  ExpectCases({
+      {{"square", "90", "180"}, "AR09ax\n", 0, ""},  // 89.999999 and 179.99999 West
+      {{"square", "90", "-180"}, "AR09ax\n", 0, ""},
+      {{"square", "-90", "0"}, "JA00aa\n", 0, ""},
+      {{"square", "0", "0"}, "JJ00aa\n", 0, ""},
+      {{"square", "42", "-71"}, "FN42ma\n", 0, ""},
+      {{"square", "41", "-71"}, "FN41ma\n", 0, ""},
+      {{"square", "40", "-70"}, "FN50aa\n", 0, ""},
+      {{"square", "-33.5", "151.25"}, "QF56pm\n", 0, ""},
+      {{"square", "48.1234", "11.5678"}, "JN58sc\n", 0, ""},
+  });
+}
+
+TEST(CliSquare, BadPointsAndArgumentsSayWhy) {
+  ExpectCases({
+      {{"square", "91", "0"}, "", 1, "latitude 91 is beyond 90 degrees"},
+      {{"square", "0", "180.5"}, "", 1, "longitude 180.5 is beyond 180 degrees"},
+      {{"square", "41.7"}, "", 1, "\"41.7\" needs a longitude after it"},
+      {{"square", "41.7x", "-72"}, "", 1, "\"41.7x\" is not a latitude or longitude"},
+      {{"square", "FN3", "-72"}, "", 1, "\"FN3\" is not a grid square, a latitude or home"},
+      {{"square", "41.7N", "72.7N"}, "", 1, "\"72.7N\" is a latitude where the longitude belongs"},
+      {{"square", "72.7W", "41.7"}, "", 1, "\"72.7W\" is a longitude where the latitude belongs"},
+      {{"square", "-41.7N", "72W"}, "", 1, "a sign and a hemisphere letter together"},
+      {{"square", "41:61:00N", "72W"}, "", 1, "minutes and seconds must be below 60"},
+      {{"square", "41.5:30", "72W"}, "", 1, "only the last part may have decimals"},
+      {{"square", "1:2:3:4", "72W"}, "", 1, "is not a latitude or longitude"},
+      {{"square", "41", "-72", "7"}, "", 2, "unexpected \"7\" after the point"},
+      {{"square"}, "", 2, "point is required"},
+      {{"square", "1", "2", "--chars", "5"}, "", 2, "--chars"},
+      {{"--format", "xml", "square", "1", "2"}, "", 2, "--format"},
+      {{}, "", 2, "A subcommand is required"},
+      {{"bogus", "1", "2"}, "", 2, "unknown command \"bogus\""},
+      {{"--format", "tsv", "distnce", "FN31", "FN32"}, "", 2, "unknown command \"distnce\""},
+  });
+}
+
+TEST(CliCentre, CentreAndEdgesAsTheBoxShowsThem) {
+  ExpectCases({
+      {{"centre", "FN31PR"},
+       "square  FN31pr\ncentre  41.729167 N  72.708333 W\nnorth   41.750000 N\nsouth   41.708333 N\n"
+       "west    72.750000 W\neast    72.666667 W\n",
+       0,
+       ""},
+      {{"center", "fn31", "--dms"},
+       "square  FN31\ncentre  41:30:00 N  073:00:00 W\nnorth   42:00:00 N\nsouth   41:00:00 N\n"
+       "west    074:00:00 W\neast    072:00:00 W\n",
+       0,
+       ""},
+      // On the equator and the prime meridian an edge has no hemisphere, and 180 none either.
+      {{"centre", "JJ00AA", "--format", "tsv"},
+       "JJ00aa\t0.020833\t0.041667\t0.041667\t0.000000\t0.000000\t0.083333\n",
+       0,
+       ""},
+      {{"centre", "AA00", "--format", "tsv"}, "AA00\t-89.5\t-179.0\t-89.0\t-90.0\t-180.0\t-178.0\n", 0, ""},
+      {{"centre", "RR99"},
+       "square  RR99\ncentre  89.5 N  179.0 E\nnorth   90.0 N\nsouth   89.0 N\nwest    178.0 E\neast    "
+       "180.0\n",
+       0,
+       ""},
+      {{"centre", "AJ01AA", "--dms", "--format", "tsv"},  // a whole degree reached from just below
+       "AJ01aa\t01:01:15 N\t179:57:30 W\t01:02:30 N\t01:00:00 N\t180:00:00\t179:55:00 W\n",
+       0,
+       ""},
+      {{"centre", "FN", "--format", "tsv"}, "FN\t45.0\t-70.0\t50.0\t40.0\t-80.0\t-60.0\n", 0, ""},
+      {{"centre", "FN31pr21rm", "--format", "tsv"},
+       "FN31pr21rm\t41.714670\t-72.727257\t41.714757\t41.714583\t-72.727431\t-72.727083\n",
+       0,
+       ""},
+      {{"centre", "FN3"}, "", 1, "\"FN3\" is not a grid square"},
+      {{"centre", "SA00"}, "", 1, "is not a grid square"},
+      {{"centre"}, "", 2, "grid is required"},
+  });
+}
+
+TEST(CliDistance, TheReportsDigitsAndItsRefusals) {
+  ExpectCases({
+      {{"distance", "40", "-75", "51.5", "-0.125"},
+       "40.0000 N, 75.0000 W to 51.5000 N, 0.1250 W: 5701.123 km (3542.514 miles), bearings 50.55 and 288.28 "
+       "degrees\n",
+       0,
+       ""},
+      {{"distance", "FN31PR", "io91"},
+       "FN31pr to IO91: 5372.683 km (3338.431 miles), bearings 52.50 and 288.10 degrees\n",
+       0,
+       ""},
+      {{"distance", "fn31", "fn32", "--format", "tsv"},
+       "41.500000\t-73.000000\t42.500000\t-73.000000\t111.073\t69.018\t360.00\t180.00\tformula\n",
+       0,
+       ""},
+      {{"distance", "-33.9", "18.4", "35.7", "139.7", "--format", "tsv"},
+       "-33.900000\t18.400000\t35.700000\t139.700000\t14731.556\t9153.764\t70.40\t254.32\tformula\n",
+       0,
+       ""},
+      {{"distance", "40", "-179", "40", "179", "--format", "tsv"},  // the short way across 180
+       "40.000000\t-179.000000\t40.000000\t179.000000\t170.784\t106.120\t270.64\t89.36\tformula\n",
+       0,
+       ""},
+      {{"distance", "10", "-20", "-10", "150", "--format", "tsv"},
+       "10.000000\t-20.000000\t-10.000000\t150.000000\t18940.143\t11768.859\t90.82\t270.82\tformula\n",
+       0,
+       ""},
+      {{"distance", "--dms", "40", "-75", "51.5", "-0.125"},
+       "40:00:00 N, 075:00:00 W to 51:30:00 N, 000:07:30 W: 5701.123 km (3542.514 miles), bearings 50.55 and "
+       "288.28 degrees\n",
+       0,
+       ""},
+      // Near the antipode the report switches to the exact geodesic, and so does the command line.
+      {{"distance", "0", "0", "0.01", "-179.99", "--format", "tsv"},
+       "0.000000\t0.000000\t0.010000\t-179.990000\t20002.817\t12429.174\t359.07\t0.93\texact\n",
+       0,
+       ""},
+      {{"distance", "FN31", "fn31"}, "", 1, "the distance is zero"},
+      {{"distance", "0", "0", "0", "180"}, "", 1, "antipodal"},
+      {{"distance", "10", "-20", "-10", "160"}, "", 1, "antipodal"},
+      {{"distance", "90", "10", "90", "170"}, "", 1, "the distance is zero"},  // the same pole
+      {{"distance", "90", "0", "-90", "0"}, "", 1, "antipodal"},
+      {{"distance", "40", "180", "40", "-180"}, "", 1, "the distance is zero"},  // both 180 West
+      {{"distance", "10", "20", "10", "20.000000001"},
+       "",
+       1,
+       "the distance is zero"},  // too close for bearings
+      {{"distance", "FN31"}, "", 2, "two points are needed"},
+      {{"distance", "FN31", "FN32", "FN33"}, "", 2, "unexpected \"FN33\""},
+  });
+}
+
+TEST(CliDistance, ExactGeodesicAndLongPath) {
+  const CliRun exact = RunCliWith({"distance", "40", "-75", "51.5", "-0.125", "--exact", "--format", "tsv"});
+  ASSERT_EQ(exact.status, 0) << exact.err;
+  const std::vector<std::string> fields = Fields(Lines(exact.out).at(0));
+  ASSERT_EQ(fields.size(), 9u);
+  EXPECT_EQ(fields[8], "exact");
+  EXPECT_EQ(fields[4], "5701.123");  // GeographicLib's 5701.122951 km
+  EXPECT_NE(RunCliWith({"distance", "FN31", "IO91", "--exact"}).out.find("(exact geodesic)"),
+            std::string::npos);
+  EXPECT_EQ(RunCliWith({"distance", "FN31", "FN31", "--exact"}).status, 1);
+
+  // Along the equator and along a meridian the long path is the rest of that circle.
+  ExpectCases({
+      {{"distance", "0", "0", "0", "90", "--long-path", "--format", "tsv"},
+       "0.000000\t0.000000\t0.000000\t90.000000\t10018.754\t6225.365\t90.00\t270.00\tformula\t30056."
+       "263\t18676.096\t270."
+       "00\t90.00\n",
+       0,
+       ""},
+      {{"distance", "0", "0", "45", "0", "--long-path", "--format", "tsv"},
+       "0.000000\t0.000000\t45.000000\t0.000000\t4984.944\t3097.501\t360.00\t180.00\tformula\t35022."
+       "919\t21762.233\t180."
+       "00\t0.00\n",
+       0,
+       ""},
+  });
+}
+
+// The long path checked against GeographicLib: the geodesic that leaves point 1 on the reversed
+// bearing comes back past point 2 after about the long-path distance. (The ellipsoid makes it miss
+// point 2 by a few km, so the closest approach is searched for along it.)
+TEST(CliDistance, TheLongPathIsWhereTheReversedGeodesicPassesPointTwo) {
+  const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
+  const struct {
+    double lat1, lon1, lat2, lon2;
+  } pairs[] = {
+      {40, -75, 51.5, -0.125}, {-33.9, 18.4, 35.7, 139.7}, {41.7, -72.7, -34.6, -58.4}, {60, 10, 61, 11}};
+  for (const auto& p : pairs) {
+    const CliRun run =
+        RunCliWith({"distance", std::to_string(p.lat1), std::to_string(p.lon1), std::to_string(p.lat2),
+                    std::to_string(p.lon2), "--long-path", "--exact", "--format", "json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json result = nlohmann::json::parse(run.out);
+    const double long_km = result["long_path"]["km"];
+    const double reversed = result["long_path"]["bearing"];
+    const GeographicLib::GeodesicLine line = wgs84.Line(p.lat1, p.lon1, reversed);
+    // Golden-section search for the closest approach within 500 km either side.
+    const auto miss = [&](double km) {
+      double lat = 0, lon = 0, metres = 0;
+      line.Position(km * 1000, lat, lon);
+      wgs84.Inverse(lat, lon, p.lat2, p.lon2, metres);
+      return metres / 1000;
+    };
+    double low = long_km - 500, high = long_km + 500;
+    for (int i = 0; i < 100; ++i) {
+      const double a = high - (high - low) * 0.618, b = low + (high - low) * 0.618;
+      (miss(a) < miss(b) ? high : low) = miss(a) < miss(b) ? b : a;
+    }
+    EXPECT_NEAR((low + high) / 2, long_km, 0.002 * long_km) << p.lat1 << " " << p.lon2;
+    EXPECT_LT(miss((low + high) / 2), 60) << p.lat1 << " " << p.lon2;
+  }
+}
+
+TEST(CliBatch, EveryLineGetsOneResultInOrderAndBadLinesSayWhy) {
+  const std::string input =
+      "FN31PR IO91\n"
+      "40 -75 51.5 -0.125\r\n"  // a CR LF line
+      "FN31 nonsense\n"         // bad point
+      "\n"                      // empty
+      "FN31 FN31\n"             // refused
+      "41.7N 72.7W, JJ00\n"     // a stray comma makes "72.7W," no longitude
+      "91 0 FN31\n"             // out of range
+      + std::string(2000, '7') +
+      "\n"                // longer than any request
+      "  FN31\tFN32  \n"  // tabs and blanks around
+      "FN31 FN32";        // no line end at the end
+  const CliRun run = RunCliWith({"batch"}, input);
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 10u) << run.out;
+  EXPECT_EQ(lines[0], "FN31pr to IO91: 5372.683 km (3338.431 miles), bearings 52.50 and 288.10 degrees");
+  EXPECT_EQ(
+      lines[1],
+      "40.0000 N, 75.0000 W to 51.5000 N, 0.1250 W: 5701.123 km (3542.514 miles), bearings 50.55 and 288.28 "
+      "degrees");
+  EXPECT_EQ(lines[2], "error: \"nonsense\" is not a grid square, a latitude or home");
+  EXPECT_EQ(lines[3], "error: the line is empty");
+  EXPECT_EQ(lines[4], "error: the distance is zero: no bearings");
+  EXPECT_EQ(lines[5].substr(0, 7), "error: ");
+  EXPECT_EQ(lines[6], "error: latitude 91 is beyond 90 degrees");
+  EXPECT_EQ(lines[7], "error: the line is longer than 1024 characters");
+  EXPECT_EQ(lines[8], "FN31 to FN32: 111.073 km (69.018 miles), bearings 360.00 and 180.00 degrees");
+  EXPECT_EQ(lines[9], lines[8]);
+  const std::vector<std::string> messages = Lines(run.err);
+  ASSERT_EQ(messages.size(), 6u) << run.err;
+  EXPECT_EQ(messages[0], "gridcalc-cli: line 3: \"nonsense\" is not a grid square, a latitude or home");
+  EXPECT_EQ(messages[2], "gridcalc-cli: line 5: the distance is zero: no bearings");
+  EXPECT_EQ(messages[5], "gridcalc-cli: line 8: the line is longer than 1024 characters");
+
+  const CliRun good =
+      RunCliWith({"batch", "--from", "FN31PR", "--format", "tsv", "-"}, "IO91\n51.5 -0.125\n");
+  EXPECT_EQ(good.status, 0) << good.err;
+  EXPECT_EQ(good.err, "");
+  EXPECT_EQ(good.out, RunCliWith({"distance", "FN31PR", "IO91", "--format", "tsv"}).out +
+                          RunCliWith({"distance", "FN31PR", "51.5", "-0.125", "--format", "tsv"}).out);
+  EXPECT_EQ(RunCliWith({"batch", "--from", "FN31", "-"}, "IO91 IO92\n").out,
+            "error: unexpected \"IO92\" after the points\n");
+  EXPECT_EQ(RunCliWith({"batch", "--from", "91 0"}).status, 1);
+  EXPECT_EQ(RunCliWith({"batch", "/nonexistent/pairs.txt"}).status, 1);
+  const CliRun directory = RunCliWith({"batch", "/"});
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_EQ(directory.err, "gridcalc-cli: /: Is a directory\n");
+  EXPECT_EQ(RunCliWith({"batch"}, "").out, "");  // no lines, no results
+}
+
+TEST(CliJson, EveryObjectParsesBackWithItsFields) {
+  const nlohmann::json square =
+      nlohmann::json::parse(RunCliWith({"square", "41.7147N", "72.7272W", "--format", "json"}).out);
+  EXPECT_EQ(square, nlohmann::json::parse(R"({"lat":41.7147,"lon":-72.7272,"square":"FN31pr"})"));
+
+  const nlohmann::json centre =
+      nlohmann::json::parse(RunCliWith({"centre", "FN31PR", "--format", "json", "--dms"}).out);
+  EXPECT_EQ(centre["square"], "FN31pr");
+  EXPECT_EQ(centre["lat"], 41.729167);
+  EXPECT_EQ(centre["lon"], -72.708333);
+  EXPECT_EQ(centre["lat_dms"], "41:43:45 N");
+  EXPECT_EQ(centre["west"], -72.75);
+  EXPECT_EQ(centre["east"], -72.666667);
+
+  const CliRun batch =
+      RunCliWith({"batch", "--format", "json", "--long-path"}, "FN31PR IO91\nFN31 \xff\n0 0 0 180\n");
+  EXPECT_EQ(batch.status, 1);
+  const std::vector<std::string> lines = Lines(batch.out);
+  ASSERT_EQ(lines.size(), 3u);
+  const nlohmann::json first = nlohmann::json::parse(lines[0]);
+  EXPECT_EQ(first["line"], 1);
+  EXPECT_EQ(first["from"]["square"], "FN31pr");
+  EXPECT_EQ(first["from"]["lat"], 41.729167);
+  EXPECT_EQ(first["to"]["lon"], -1.0);
+  EXPECT_EQ(first["km"], 5372.683);
+  EXPECT_EQ(first["miles"], 3338.431);
+  EXPECT_EQ(first["bearing"], 52.5);
+  EXPECT_EQ(first["back_bearing"], 288.1);
+  EXPECT_EQ(first["method"], "formula");
+  EXPECT_EQ(first["long_path"]["bearing"], 232.5);
+  // A byte that is not UTF-8 in a bad line is replaced, and the line still gets its object.
+  const nlohmann::json second = nlohmann::json::parse(lines[1]);
+  EXPECT_EQ(second["line"], 2);
+  EXPECT_TRUE(second["error"].is_string());
+  EXPECT_EQ(
+      nlohmann::json::parse(lines[2]),
+      nlohmann::json::parse(R"({"line":3,"error":"antipodal points: no single distance and bearings"})"));
+}
+
+TEST(CliUsage, HelpAndVersionOnStandardOutput) {
+  const CliRun help = RunCliWith({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_NE(help.out.find("North and East positive"), std::string::npos);
+  for (const char* command : {"square", "centre", "distance", "batch", "--format", "--dms"})
+    EXPECT_NE(help.out.find(command), std::string::npos) << command;
+  EXPECT_NE(RunCliWith({"batch", "--help"}).out.find("--from"), std::string::npos);
+  const CliRun version = RunCliWith({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.substr(0, 13), "gridcalc-cli ");
+}
+
+// `home` reads DB.DAT of the current directory (the test's own) and never changes it.
+class CliHome : public ScreenTest {};
+
+TEST_F(CliHome, TheStoredLocationWithTheScreensErrorsAsMessages) {
+  EXPECT_EQ(RunCliWith({"distance", "home", "IO91"}).status, 1);
+  EXPECT_NE(RunCliWith({"distance", "home", "IO91"}).err.find("there is no DB.DAT here, or it is empty"),
+            std::string::npos);
+  EXPECT_FALSE(StoredFileExists());
+
+  const std::string stored = " 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n";
+  WriteStoredFile(stored);
+  const CliRun home = RunCliWith({"distance", "home", "IO91"});
+  EXPECT_EQ(home.status, 0) << home.err;
+  EXPECT_EQ(home.out, RunCliWith({"distance", "41.714", "-72.727", "IO91"}).out);
+  EXPECT_EQ(home.out.substr(0, 26), "41.7140 N, 72.7270 W to IO");
+  EXPECT_EQ(RunCliWith({"batch", "--from", "home"}, "IO91\nIO92\n").status, 0);
+  EXPECT_EQ(RunCliWith({"square", "home"}).out, "FN31pr\n");
+  EXPECT_EQ(ReadStoredFile(), stored);
+
+  WriteStoredFile("North\r\n 1\r\nFN31PR\r\n");
+  EXPECT_NE(RunCliWith({"square", "home"})
+                .err.find("DB.DAT is malformed (a number that cannot be read, a point off the globe, or too "
+                          "long) (error 106)"),
+            std::string::npos);
+  WriteStoredFile(" 1e999\r\n 1\r\nFN31PR\r\n");
+  EXPECT_EQ(RunCliWith({"square", "home"}).status, 1);
+  WriteStoredFile(" 95\r\n 1\r\nFN31PR\r\n");  // edited by hand: off the globe
+  EXPECT_NE(RunCliWith({"square", "home"}).err.find("error 106"), std::string::npos);
+
+  // A FIFO in its place would block a plain open; it is refused at once.
+  std::remove("DB.DAT");
+  ASSERT_EQ(mkfifo("DB.DAT", 0600), 0);
+  const CliRun fifo = RunCliWith({"square", "home"});
+  EXPECT_EQ(fifo.status, 1);
+  EXPECT_NE(fifo.err.find("not a regular file"), std::string::npos);
+}
+
+}  // namespace
