@@ -128,7 +128,7 @@ bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::st
   std::string_view parts[3];
   const int count = SplitParts(body, parts);
   if (count == 0) return fail(kNotACoordinate);
-  long double values[3] = {0, 0, 0};
+  Extended values[3] = {0, 0, 0};
   for (int i = 0; i < count; ++i) {
     if (i > 0 && (parts[i].front() == '-' || parts[i].front() == '+')) return fail(kNotACoordinate);
     const ParsedNumber number = ParseNumberText(parts[i]);
@@ -138,7 +138,7 @@ bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::st
   if (count > 1) {
     // Only the last part may have a fraction, and minutes and seconds stay below 60.
     for (int i = 0; i + 1 < count; ++i)
-      if (values[i] != std::trunc(values[i])) return fail(": only the last part may have decimals");
+      if (values[i] != Trunc(values[i])) return fail(": only the last part may have decimals");
     for (int i = 1; i < count; ++i)
       if (!(values[i] < 60)) return fail(": minutes and seconds must be below 60");
   }

@@ -16,8 +16,8 @@ constexpr int kPointDecimals = 4;  // the report's coordinates
 constexpr int kFieldDecimals = 6;  // coordinates for programs, as fine as the box shows them
 
 // |value| with `decimals`, and a minus sign only when the text is not zero.
-std::string SignedText(long double value, int decimals) {
-  std::string text = FixedText(std::fabs(value), 1, decimals);
+std::string SignedText(const Extended& value, int decimals) {
+  std::string text = FixedText(Abs(value), 1, decimals);
   if (value < 0 && text.find_first_not_of("0.") != std::string::npos) text.insert(0, 1, '-');
   return text;
 }
@@ -36,17 +36,17 @@ std::string DmsWithLetter(double value, bool is_lat, char letter) {
 }
 
 // A magnitude and its letter for people: "41.729167 N", or the degrees/minutes/seconds form.
-void AppendHumanCoordinate(std::string& out, const OutputStyle& style, long double value, bool is_lat,
+void AppendHumanCoordinate(std::string& out, const OutputStyle& style, const Extended& value, bool is_lat,
                            char letter, int decimals) {
   if (style.dms) {
     out.append(DmsWithLetter(static_cast<double>(value), is_lat, letter));
     return;
   }
-  AppendFixedText(out, std::fabs(value), 1, decimals);
+  AppendFixedText(out, Abs(value), 1, decimals);
   if (letter != ' ') out.append(1, ' ').append(1, letter);
 }
 
-std::string HumanCoordinate(const OutputStyle& style, long double value, bool is_lat, char letter,
+std::string HumanCoordinate(const OutputStyle& style, const Extended& value, bool is_lat, char letter,
                             int decimals) {
   std::string text;
   AppendHumanCoordinate(text, style, value, is_lat, letter, decimals);
@@ -55,7 +55,7 @@ std::string HumanCoordinate(const OutputStyle& style, long double value, bool is
 
 // A coordinate for programs: signed decimal degrees, North and East positive (lon given West positive),
 // or with --dms the degrees/minutes/seconds text and its letter.
-std::string FieldCoordinate(const OutputStyle& style, long double value, bool is_lat, int decimals) {
+std::string FieldCoordinate(const OutputStyle& style, const Extended& value, bool is_lat, int decimals) {
   if (style.dms) {
     const char letter =
         is_lat ? LatHemiOf(static_cast<double>(value), ' ') : LonHemiOf(static_cast<double>(value), ' ');
@@ -64,8 +64,8 @@ std::string FieldCoordinate(const OutputStyle& style, long double value, bool is
   return SignedText(is_lat ? value : -value, decimals);
 }
 
-void PutCoordinates(nlohmann::ordered_json& object, const OutputStyle& style, long double lat,
-                    long double lon, int decimals) {
+void PutCoordinates(nlohmann::ordered_json& object, const OutputStyle& style, const Extended& lat,
+                    const Extended& lon, int decimals) {
   object["lat"] = Number(SignedText(lat, decimals));
   object["lon"] = Number(SignedText(-lon, decimals));
   if (style.dms) {
@@ -134,17 +134,17 @@ std::string CentreResult(const OutputStyle& style, std::string_view square) {
   const char lon_letter = LonHemiOf(centre.lon, ' ');
   // The edges are formed in extended precision, as the box forms them (West positive: the west edge
   // is the centre plus the half-width).
-  const long double north = centre.lat + half.lat;
-  const long double south = centre.lat - half.lat;
-  const long double west = centre.lon + half.lon;
-  const long double east = centre.lon - half.lon;
+  const Extended north = centre.lat + half.lat;
+  const Extended south = centre.lat - half.lat;
+  const Extended west = centre.lon + half.lon;
+  const Extended east = centre.lon - half.lon;
   const std::string display = SquareDisplayForm(square);
   switch (style.format) {
     case OutputFormat::kText: {
-      const auto lat_text = [&](long double value) {
+      const auto lat_text = [&](const Extended& value) {
         return HumanCoordinate(style, value, true, EdgeHemi(lat_letter, value, false), decimals);
       };
-      const auto lon_text = [&](long double value) {
+      const auto lon_text = [&](const Extended& value) {
         return HumanCoordinate(style, value, false, EdgeHemi(lon_letter, value, true), decimals);
       };
       return "square  " + display + "\n" + "centre  " +
@@ -193,9 +193,8 @@ DistanceResult ComputeDistance(const CliPoint& from, const CliPoint& to, const D
   result.zero_distance = RefusedAsZeroDistance(result.answer.refusal);
   if (options.long_path && result.answer.refusal == Refusal::kNone) {
     result.has_long_path = true;
-    result.long_path.distance_km =
-        static_cast<double>(static_cast<long double>(GreatEllipseCircumferenceKm(lat1, lon1, lat2, lon2)) -
-                            result.answer.result.distance_km);
+    result.long_path.distance_km = static_cast<double>(
+        Extended(GreatEllipseCircumferenceKm(lat1, lon1, lat2, lon2)) - result.answer.result.distance_km);
     result.long_path.bearing12 = ReversedBearing(result.answer.result.bearing12);
     result.long_path.bearing21 = ReversedBearing(result.answer.result.bearing21);
   }

@@ -12,6 +12,8 @@
 
 namespace {
 
+#if !GRIDCALC_SOFT_EXTENDED
+
 __extension__ typedef unsigned __int128 Wide;
 
 constexpr std::uint64_t kTenTo17 = 100000000000000000ull;
@@ -164,12 +166,24 @@ template <typename Real>
   return true;
 }
 
+#else
+
+// The MPFR type has no bytes of a fixed layout to read: its digits always come the correctly rounded
+// way below, which is exact for it as for long double.
+template <typename Real>
+bool FastFixedText(const Real&, int, int, std::string&) {
+  return false;
+}
+
+#endif
+
 }  // namespace
 
-DecimalDigits DecimalDigitsOf(long double value) {
+DecimalDigits DecimalDigitsOf(const Extended& value) {
   DecimalDigits number;
-  number.negative = std::signbit(value);
-  if (value == 0 || !std::isfinite(value)) return number;
+  number.negative = SignBit(value);
+  if (value == 0 || !IsFinite(value)) return number;
+#if !GRIDCALC_SOFT_EXTENDED
   std::uint64_t digits = 0;
   if (FastDigits(BitsOf(value), digits, number.exponent)) {
     char text[18];
@@ -178,12 +192,12 @@ DecimalDigits DecimalDigitsOf(long double value) {
     number.digits.assign(text, 18);
     return number;
   }
-  // glibc prints the exact binary value correctly rounded, so this is the true 18-digit string.
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17Le", std::fabs(value));
+#endif
+  // The exact binary value correctly rounded, so this is the true 18-digit string.
+  const std::string text = ScientificText(Abs(value), 17);
   number.digits.push_back(text[0]);
-  number.digits.append(text + 2, 17);
-  number.exponent = std::atoi(text + 20);
+  number.digits.append(text, 2, 17);
+  number.exponent = std::atoi(text.c_str() + 20);
   return number;
 }
 
@@ -224,7 +238,7 @@ std::string ScientificText(const DecimalDigits& number, int significant) {
 
 }  // namespace
 
-void AppendFixedText(std::string& out, long double value, int width, int decimals) {
+void AppendFixedText(std::string& out, const Extended& value, int width, int decimals) {
   if (!FastFixedText(value, width, decimals, out)) out.append(FixedText(value, width, decimals));
 }
 
@@ -232,7 +246,7 @@ void AppendFixedText(std::string& out, double value, int width, int decimals) {
   if (!FastFixedText(value, width, decimals, out)) out.append(FixedText(value, width, decimals));
 }
 
-std::string FixedText(long double value, int width, int decimals) {
+std::string FixedText(const Extended& value, int width, int decimals) {
   std::string text;
   if (FastFixedText(value, width, decimals, text)) return text;
   DecimalDigits number = DecimalDigitsOf(value);
@@ -302,6 +316,7 @@ ParsedNumber ParseNumberText(std::string_view text) {
   }
   if (i != text.size()) return error_at(i);
 
+#if !GRIDCALC_SOFT_EXTENDED
   // Up to 19 significant digits form an exact integer, and ten to a power up to 27 is exact too, so
   // one multiplication or division rounds the decimal number correctly: the value strtold gives.
   const std::size_t leading = mantissa.find_first_not_of('0');
@@ -318,11 +333,12 @@ ParsedNumber ParseNumberText(std::string_view text) {
     const long double value = scale < 0 ? integer / power : integer * power;
     return ParsedNumber{negative ? -value : value, 0};
   }
-  // Otherwise the digits as one decimal number; strtold rounds it correctly to extended precision.
+#endif
+  // Otherwise the digits as one decimal number, rounded correctly to extended precision.
   std::string normal = (mantissa.empty() ? std::string("0") : std::string(mantissa)) + "." +
                        std::string(fraction) + "e" + std::to_string(exponent);
-  long double value = std::strtold(normal.c_str(), nullptr);
-  if (std::isinf(value)) return error_at(i);
+  const Extended value = ExtendedFromText(normal.c_str());
+  if (IsInf(value)) return error_at(i);
   return ParsedNumber{negative ? -value : value, 0};
 }
 
@@ -361,7 +377,7 @@ int ReadStoredReal(std::string_view bytes, std::size_t& position, double& value)
       ++position;
     const ParsedNumber number = ParseNumberText(bytes.substr(start, position - start));
     // A number a double cannot hold is as unreadable as one that is not a number at all.
-    if (!number.valid() || std::fabs(number.value) > DBL_MAX) return status::kInvalidNumericFormat;
+    if (!number.valid() || Abs(number.value) > DBL_MAX) return status::kInvalidNumericFormat;
     value = static_cast<double>(number.value);
   }
   SkipLine(bytes, position);

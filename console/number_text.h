@@ -3,12 +3,10 @@
 #pragma once
 
 #include <cstddef>
-#include <limits>
 #include <string>
 #include <string_view>
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "gridcalc needs an 80-bit long double (64-bit significand); its numbers would be wrong");
+#include "console/extended.h"
 
 // A value as its sign bit, up to 18 significant decimal digits and the power of ten of the first
 // digit (42.5 is "425000000000000000" with exponent 1). Zero has no digits and exponent 0.
@@ -20,19 +18,19 @@ struct DecimalDigits {
 };
 
 // The value rounded to nearest (ties to even) at 18 significant digits.
-DecimalDigits DecimalDigitsOf(long double value);
+DecimalDigits DecimalDigitsOf(const Extended& value);
 // Keeps `count` significant digits, rounding halves away from zero on the digit string.
 void RoundDigits(DecimalDigits& number, int count);
 
-std::string FixedText(long double value, int width, int decimals);
+std::string FixedText(const Extended& value, int width, int decimals);
 // FixedText appended to `out`, which saves a string for each of the many numbers of a long batch.
-void AppendFixedText(std::string& out, long double value, int width, int decimals);
+void AppendFixedText(std::string& out, const Extended& value, int width, int decimals);
 void AppendFixedText(std::string& out, double value, int width, int decimals);  // the same, for a double
-void WriteFixed(long double value, int width, int decimals);                    // FixedText to the console
+void WriteFixed(const Extended& value, int width, int decimals);                // FixedText to the console
 std::string StoredRealText(double value);                                       // always 23 characters
 
 struct ParsedNumber {
-  long double value = 0;   // 0 on any error
+  Extended value = 0;      // 0 on any error
   int error_position = 0;  // 1-based index of the first character not accepted; 0 when valid
   bool valid() const { return error_position == 0; }
 };

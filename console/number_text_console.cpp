@@ -2,6 +2,6 @@
 #include "console/console.h"
 #include "console/number_text.h"
 
-void WriteFixed(long double value, int width, int decimals) {
+void WriteFixed(const Extended& value, int width, int decimals) {
   WriteText(FixedText(value, width, decimals));
 }

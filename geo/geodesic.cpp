@@ -1,8 +1,8 @@
 // Inverse geodesic problem on WGS-84 by the second-order Forsythe-Andoyer-Lambert formula.
 //
 // Notation. Angles in radians, longitudes West positive, point 1 to point 2. Every name below is one
-// stored double; its right-hand side is one expression evaluated in long double (64-bit significand)
-// with long double constants, and rounded to a double once, when it is stored (Stored()).
+// stored double; its right-hand side is one expression evaluated in Extended (64-bit significand)
+// with extended constants, and rounded to a double once, when it is stored (Stored()).
 //   phi1, phi2     geodetic latitudes
 //   dL             Lon1 - Lon2: the longitude difference, positive when point 2 lies east of point 1
 //   beta1, beta2   reduced latitudes, atan((1 - f) tan phi)
@@ -13,7 +13,7 @@
 //   cos_d, d, sin_d  the angular distance d on the auxiliary sphere
 //   T = d / sin d, U and V the two latitude terms, X = U + V, Y = U - V, D = 4 T^2, E = -2 cos d,
 //   A = -D E       the coefficients of the distance series in f/4 and f^2/64
-//   F, G           the factors of the longitude correction Q = -(F G / 4) tan dL (Q stays long double)
+//   F, G           the factors of the longitude correction Q = -(F G / 4) tan dL (Q stays extended)
 //   t              tan((dL + Q) / 2), half the longitude difference on the auxiliary sphere
 //   h1, h2         the half-angle sums: z12 = h2 - h1 and z21 = -h2 - h1, modulo 2 pi
 //   z12, z21       the azimuths at point 1 and at point 2, brought into [0, 2 pi)
@@ -23,52 +23,54 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "console/extended.h"
+
 namespace {
 
 // WGS-84 (a = 6378.137 km, f = 1/298.257223563) and the circle, to the digits the results rely on.
-constexpr long double kRadPerDeg = 0.0174532925199432957691L;  // pi/180
-constexpr long double kOneMinusF = 0.996647189335252519293L;   // 1 - f
-constexpr long double kQuarterF = 0.000838202666186870180L;    // f/4
-constexpr long double kHalfF = 0.00167640533237374036L;        // f/2
-constexpr long double kF2Over64 = 1.75645927400694431e-7L;     // f^2/64
-constexpr long double kA = 6378.137L;                          // semi-major axis, km
-constexpr long double kTwoPi = 6.28318530717958647703L;
-constexpr long double kPi = 3.14159265358979323846264338327950288L;
-constexpr long double kHalfPi = 1.57079632679489661923132169163975144L;
+const Extended kRadPerDeg = 0.0174532925199432957691_ext;  // pi/180
+const Extended kOneMinusF = 0.996647189335252519293_ext;   // 1 - f
+const Extended kQuarterF = 0.000838202666186870180_ext;    // f/4
+const Extended kHalfF = 0.00167640533237374036_ext;        // f/2
+const Extended kF2Over64 = 1.75645927400694431e-7_ext;     // f^2/64
+const Extended kA = 6378.137_ext;                          // semi-major axis, km
+const Extended kTwoPi = 6.28318530717958647703_ext;
+const Extended kPi = 3.14159265358979323846264338327950288_ext;
+const Extended kHalfPi = 1.57079632679489661923132169163975144_ext;
 
-double Stored(long double value) {
+double Stored(const Extended& value) {
   return static_cast<double>(value);
 }
 
 // A named quantity of the formula: its value is always a double (Store rounds it once), but it is read
-// back as a long double, so each step below evaluates in extended precision exactly as written.
-using Named = long double;
-Named Store(long double value) {
+// back as an Extended, so each step below evaluates in extended precision exactly as written.
+using Named = Extended;
+Named Store(const Extended& value) {
   return Stored(value);
 }
 
 // The circular functions of the formula take and give doubles: every argument is a stored double
 // already, and the results are accurate far beyond what the formula needs. The extended-precision
 // library functions would cost several times as much for no visible digit.
-long double Sin(long double x) {
+Extended Sin(const Extended& x) {
   return std::sin(static_cast<double>(x));
 }
-long double Cos(long double x) {
+Extended Cos(const Extended& x) {
   return std::cos(static_cast<double>(x));
 }
-long double Atan(long double x) {
+Extended Atan(const Extended& x) {
   return std::atan(static_cast<double>(x));
 }
 
 // The longest geodesic on WGS-84, half a meridian. Near the antipodes the second-order formula breaks
 // down and can give a negative distance or one longer than this; such a pair is as nearly antipodal
 // as the ones it cannot compute at all.
-constexpr long double kLongestGeodesicKm = 20003.931458623L;
+const Extended kLongestGeodesicKm = 20003.931458623_ext;
 
 // Beyond this T = d / sin d (an arc within 1.78 degrees of the antipode) the series of the formula no
 // longer converges well enough: 0, 0 to 0.01, 179.99 comes out 342 km short with its bearings turned
 // round. Every pair with an error over 1 km or 0.5 degree lies beyond it.
-constexpr long double kLargestTrustedT = 100;
+const Extended kLargestTrustedT = 100;
 
 bool AllFinite(std::initializer_list<double> values) {
   for (double value : values)
@@ -94,12 +96,12 @@ double ArcCosine(double x) {
   if (x == 0) return Stored(kHalfPi);
   if (x == 1) return 0;
   if (x == -1) return Stored(kPi);
-  const long double xl = x;
-  return Stored(kHalfPi - Atan(xl / std::sqrt(1 - xl * xl)));
+  const Extended xl = x;
+  return Stored(kHalfPi - Atan(xl / Sqrt(1 - xl * xl)));
 }
 
 double QuadrantArcTangent(double y, double x) {
-  const auto arctan = [&] { return Atan(static_cast<long double>(y) / x); };
+  const auto arctan = [&] { return Atan(Extended(y) / x); };
   if (x > 0) return y == 0 ? 0 : Stored(arctan());
   if (x < 0) {
     if (y > 0) return Stored(arctan() + kPi);
@@ -110,7 +112,7 @@ double QuadrantArcTangent(double y, double x) {
 }
 
 Refusal RefusalOf(double lat1, double lon1, double lat2, double lon2) {
-  if (lat2 == -lat1 && std::fabs(static_cast<long double>(lon2) - lon1) == 180) return Refusal::kAntipodal;
+  if (lat2 == -lat1 && Abs(Extended(lon2) - lon1) == 180) return Refusal::kAntipodal;
   if (lat2 == lat1 && lon2 == lon1) return Refusal::kCoincident;
   if (std::fabs(lat2) == 90 && std::fabs(lat1) == 90)
     return lat2 == lat1 ? Refusal::kSamePole : Refusal::kOppositePoles;
@@ -153,7 +155,7 @@ Refusal ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon
              (((T - (A + E) / 2) * X + A) * X + (-2 * D + E * Y) * Y + D * X * Y) * kF2Over64));
   const Named F = Store((4 - X) * E + 2 * Y);
   const Named G = Store(kHalfF * T + (32 * T + (A - 20 * T) * X - (D + 2) * 2 * Y) * kF2Over64);
-  const long double Q = -(F * G / 4) * TangentOf(Stored(dL));  // not stored
+  const Extended Q = -(F * G / 4) * TangentOf(Stored(dL));  // not stored
   const Named t = TangentOf(Stored((Q + dL) / 2));
   const Named h1 = QuadrantArcTangent(Stored(sN), Stored(cM * t));
   const Named h2 = QuadrantArcTangent(Stored(cN), Stored(sM * t));

@@ -3,6 +3,8 @@
 // in, longitudes West positive.
 #pragma once
 
+#include "console/extended.h"
+
 // Why a pair has no answer from the formula. The exact tests of RefusalOf come first; the formula
 // itself gives kTooClose and kNearlyAntipodal.
 enum class Refusal {
@@ -24,7 +26,7 @@ Refusal RefusalOf(double lat1, double lon1, double lat2, double lon2);
 bool RefusedAsZeroDistance(Refusal refusal);
 
 // The statute mile, exactly, in kilometres: both faces give the distance in miles as km / kKmPerMile.
-inline constexpr long double kKmPerMile = 1.609344L;
+inline const Extended kKmPerMile = 1.609344_ext;
 
 struct DistanceBearing {
   double distance_km = 0;
@@ -38,7 +40,7 @@ struct DistanceBearingTrace {
   double phi1 = 0, phi2 = 0, dL = 0, beta1 = 0, beta2 = 0, M = 0, N = 0;
   double sM = 0, cM = 0, sN = 0, cN = 0, s = 0, L = 0, cos_d = 0, d = 0, sin_d = 0;
   double T = 0, U = 0, V = 0, D = 0, X = 0, E = 0, Y = 0, A = 0;
-  double F = 0, G = 0, Q = 0;  // Q is kept in long double by the formula; shown here rounded
+  double F = 0, G = 0, Q = 0;  // Q is kept extended by the formula; shown here rounded
   double t = 0, h1 = 0, h2 = 0, z12 = 0, z21 = 0;
 };
 

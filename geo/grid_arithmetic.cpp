@@ -3,16 +3,20 @@
 #include <cmath>
 #include <cstddef>
 
+#include "console/extended.h"
+
 namespace {
 
 // The radix of each pair in either direction: 18 fields, 10 squares, 24 subsquares, then 10 and 24.
 constexpr int kRadix[] = {18, 10, 24, 10, 24};
 constexpr int kMaxPairs = 5;
-// Cells of the finest pair per degree of longitude (2 pairs: 1/20, 3: 12, 4: 120, 5: 2880); a degree
-// of latitude holds twice as many.
-constexpr long double kCellsPerLonDegree[] = {0, 0.05L, 0.5L, 12, 120, 2880};
-constexpr long double kNorthLimit = 89.999999L;
-constexpr long double kAntimeridianLimit = 179.99999L;
+// Cells of the finest pair per degree of longitude for 3, 4 and 5 pairs (2 pairs would have 1/20 and
+// 1 pair 1/2, but those are divided down from 3); a degree of latitude holds twice as many.
+constexpr int kCellsPerLonDegree[] = {0, 0, 0, 12, 120, 2880};
+// Just inside the North Pole and just inside the western side of the 180th meridian; held as
+// extended constants so that the doubles given out are the ones nearest to these decimals.
+const Extended kNorthLimit = 89.999999_ext;
+const Extended kAntimeridianLimit = 179.99999_ext;
 
 // The code of the character at `index`, or of `missing` past the end of a short text.
 int CodeAt(std::string_view grid, std::size_t index, char missing) {
@@ -29,10 +33,10 @@ long CellsAcross(int pairs) {
 
 // A whole number of cells counted from the west (or south) edge of the grid, limited to the grid so a
 // value out of range cannot index past the alphabet.
-long CellIndex(long double cells, long across) {
+long CellIndex(const Extended& cells, long across) {
   if (!(cells >= 0)) return 0;  // also NaN
   if (cells > across - 1) return across - 1;
-  return static_cast<long>(cells);
+  return static_cast<int>(cells);  // at most 1,036,799 (five pairs)
 }
 
 // The characters of pair `pair` (0 for the field) start at 'A' for letters and '0' for digits.
@@ -58,8 +62,8 @@ GridCentreValue GridCentreOf(std::string_view grid) {
     lat = lat + 0.5;
   } else {
     // Subsquare index plus one half, in twelfths (twenty-fourths) of a degree.
-    lon = static_cast<double>(lon + (g5 - 64.5L) / 12);
-    lat = static_cast<double>(lat + (g6 - 64.5L) / 24);
+    lon = static_cast<double>(lon + (g5 - Extended(64.5)) / 12);
+    lat = static_cast<double>(lat + (g6 - Extended(64.5)) / 24);
   }
   return GridCentreValue{lat, -lon};
 }
@@ -68,17 +72,17 @@ std::string GridOfPoint(double lat, double lon, int characters) {
   // The cell index counted from 180 West is floor((180 - lon) * k) = 180 k - ceil(k * lon), with k the
   // cells per degree, and from the South Pole floor((lat + 90) * 2k) = 90 * 2k + floor(2k * lat). A
   // double times 12, 24, 120, 240, 2880 or 5760 (3, 15 or 45 times a power of two) needs at most 59
-  // significant bits, so in a long double every product, and therefore its floor and ceiling, is
+  // significant bits, so in the extended format every product, and therefore its floor and ceiling, is
   // exact: no quotient is ever rounded, and a point on an edge (or one unit in the last place beside
   // it) lands in the right cell. The pairs are then the digits of that index in the mixed radix
   // 18 x 10 x 24 x 10 x 24. (For 2 and 4 characters k is 1/20 or 1/2, and the index of the 6-character
   // cell, divided down, gives the same cell.)
   const int pairs = characters / 2 < 1 ? 1 : (characters / 2 > kMaxPairs ? kMaxPairs : characters / 2);
   const int exact_pairs = pairs < 3 ? 3 : pairs;
-  const long double k = kCellsPerLonDegree[exact_pairs];
+  const Extended k = kCellsPerLonDegree[exact_pairs];
   const long across = CellsAcross(exact_pairs);
-  long x = CellIndex(across / 2 - std::ceil(k * lon), across);
-  long y = CellIndex(across / 2 + std::floor(2 * k * lat), across);
+  long x = CellIndex(across / 2 - Ceil(k * lon), across);
+  long y = CellIndex(across / 2 + Floor(2 * k * lat), across);
   for (int i = exact_pairs - 1; i >= pairs; --i) {
     x /= kRadix[i];
     y /= kRadix[i];
@@ -103,10 +107,10 @@ GridCentreValue GridCentreOfSquare(std::string_view grid) {
     y = y * kRadix[i] + (grid[2 * i + 1] - PairBase(i));
   }
   // The centre of cell x of n across 360 degrees is (2x + 1) * 180 / n - 180: one integer numerator and
-  // one long double division, then the rounding to a double.
+  // one extended division, then the rounding to a double.
   const long across = CellsAcross(pairs);
-  const long double east = static_cast<long double>((2 * x + 1) * 180 - 180 * across) / across;
-  const long double north = static_cast<long double>((2 * y + 1) * 90 - 90 * across) / across;
+  const Extended east = Extended((2 * x + 1) * 180 - 180 * across) / across;
+  const Extended north = Extended((2 * y + 1) * 90 - 90 * across) / across;
   return GridCentreValue{static_cast<double>(north), static_cast<double>(-east)};
 }
 
@@ -115,13 +119,13 @@ GridHalfSize GridHalfSizeOf(std::size_t characters) {
     case 2:
       return {5, 10};
     case 4:
-      return {0.5L, 1};
+      return {0.5, 1};
     case 8:
-      return {1.0L / 480, 1.0L / 240};
+      return {Extended(1) / 480, Extended(1) / 240};
     case 10:
-      return {1.0L / 11520, 1.0L / 5760};
+      return {Extended(1) / 11520, Extended(1) / 5760};
     default:
-      return {1.0L / 48, 1.0L / 24};
+      return {Extended(1) / 48, Extended(1) / 24};
   }
 }
 

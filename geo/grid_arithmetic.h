@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/extended.h"
+
 struct GridCentreValue {
   double lat = 0;
   double lon = 0;  // West positive
@@ -13,7 +15,7 @@ struct GridCentreValue {
 // The centre of a 4-character square, or of a 6-character one (any other length is taken as 6; the
 // characters are not checked, as a square read from a file may be anything).
 // The corner comes from the character codes in integer arithmetic, the offset to the centre is formed
-// in long double, and only the sums are rounded to doubles.
+// in extended precision, and only the sums are rounded to doubles.
 // A character outside the grid alphabet is used with its code unchanged (as an unsigned byte), which
 // gives a point off the globe but no failure. A text shorter than 6 characters other than 4 (only a
 // hand-edited file gives one) is never read past its end: a missing character reads as the first of
@@ -27,10 +29,10 @@ GridCentreValue GridCentreOfSquare(std::string_view grid);
 
 // Half the height and half the width of a square of that many characters, in degrees: 5 and 10
 // (2 characters), 0.5 and 1 (4), 1/48 and 1/24 (6), 1/480 and 1/240 (8), 1/11520 and 1/5760 (10),
-// each the long double nearest.
+// each the extended value nearest.
 struct GridHalfSize {
-  long double lat = 0;
-  long double lon = 0;
+  Extended lat = 0;
+  Extended lon = 0;
 };
 GridHalfSize GridHalfSizeOf(std::size_t characters);
 

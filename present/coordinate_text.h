@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "console/extended.h"
+
 // The hemisphere letter of a latitude: 'N', 'S', or the blank ' ' within 1e-9 of the equator;
 // `previous` for a NaN, which is neither above nor below zero.
 char LatHemiOf(double latitude, char previous);
@@ -12,7 +14,7 @@ char LatHemiOf(double latitude, char previous);
 char LonHemiOf(double longitude, char previous);
 // The hemisphere letter of a grid square's edge: the centre's letter, or ' ' for an edge on the
 // equator or the prime meridian (within 1e-9) or, for a longitude, beyond 179.999.
-char EdgeHemi(char centre_letter, long double edge, bool is_lon);
+char EdgeHemi(char centre_letter, const Extended& edge, bool is_lon);
 
 // The components of |value| as WriteDms writes them: whole degrees and minutes, the seconds unrounded
 // (0 when they were carried into the minutes).

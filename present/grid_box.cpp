@@ -24,8 +24,8 @@ constexpr std::string_view kEmptyLine = "\xB3                                \xB
 
 struct BoxSize {
   bool four;
-  long double lat_half;
-  long double lon_half;
+  Extended lat_half;
+  Extended lon_half;
   int decimals;
 };
 
@@ -37,8 +37,8 @@ BoxSize SizeOf(std::size_t grid_length) {
 }
 
 // A decimal edge: its magnitude, a space and the edge's letter (a blank one included).
-void WriteDecimalEdge(long double edge, char letter, int decimals) {
-  WriteFixed(std::fabs(edge), 1, decimals);
+void WriteDecimalEdge(const Extended& edge, char letter, int decimals) {
+  WriteFixed(Abs(edge), 1, decimals);
   WriteChar(' ');
   WriteChar(static_cast<std::uint8_t>(letter));
 }
@@ -46,9 +46,9 @@ void WriteDecimalEdge(long double edge, char letter, int decimals) {
 // The edge `offset` from the centre, written from its own value: the centre in CalcState stays as it
 // is. The degrees/minutes/seconds form is of the edge as a double and takes its letter from
 // CalcState, so the centre's letter is put back at once, as the centre may be written next.
-void WriteEdge(const BoxSize& size, bool is_lon, long double offset) {
+void WriteEdge(const BoxSize& size, bool is_lon, const Extended& offset) {
   CalcState.IsLat = !is_lon;
-  const long double edge = (is_lon ? CalcState.Lon : CalcState.Lat) + offset;
+  const Extended edge = (is_lon ? CalcState.Lon : CalcState.Lat) + offset;
   char& letter = is_lon ? CalcState.LonHemi : CalcState.LatHemi;
   if (!CalcState.UseDms) {
     WriteDecimalEdge(edge, EdgeHemi(letter, edge, is_lon), size.decimals);
@@ -68,7 +68,7 @@ void WriteCentreLat(const BoxSize& size) {
     return;
   }
   if (size.four) WriteText("  ");
-  WriteFixed(std::fabs(static_cast<long double>(CalcState.Lat)), 1, size.decimals);
+  WriteFixed(Abs(CalcState.Lat), 1, size.decimals);
   WriteText(CalcState.LatHemi == 'N' ? " North" : " South");
 }
 
@@ -79,7 +79,7 @@ void WriteCentreLon(const BoxSize& size) {
     return;
   }
   if (size.four) WriteText(" ");
-  WriteFixed(std::fabs(static_cast<long double>(CalcState.Lon)), 1, size.decimals);
+  WriteFixed(Abs(CalcState.Lon), 1, size.decimals);
   WriteText(CalcState.LonHemi == 'W' ? " West" : " East");
 }
 

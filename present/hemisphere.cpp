@@ -44,7 +44,7 @@ void WriteCoordinate(double value, char letter, bool space_before_letter) {
     WriteDms(value);
     return;
   }
-  WriteFixed(std::fabs(static_cast<long double>(value)), 1, 4);
+  WriteFixed(std::fabs(value), 1, 4);
   if (space_before_letter) WriteChar(' ');
   WriteChar(static_cast<std::uint8_t>(letter));
 }

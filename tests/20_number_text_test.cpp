@@ -14,7 +14,7 @@
 namespace {
 
 struct FixedCase {
-  long double value;
+  Extended value;
   int width;
   int decimals;
   const char* text;
@@ -22,26 +22,26 @@ struct FixedCase {
 
 TEST(WriteFixed, RoundsHalvesAwayFromZeroOnTheDecimalString) {
   const FixedCase cases[] = {
-      {5701.122949L, 1, 3, "5701.123"},
-      {0.125L, 1, 4, "0.1250"},
-      {0.125L, 1, 2, "0.13"},
-      {2.5L, 1, 0, "3"},
-      {9.5L, 1, 0, "10"},
-      {0.005L, 1, 2, "0.01"},
-      {0.004999L, 1, 2, "0.00"},
-      {0.996L, 1, 2, "1.00"},
-      {59.996L, 1, 2, "60.00"},
-      {0.0001L, 1, 3, "0.000"},
+      {5701.122949_ext, 1, 3, "5701.123"},
+      {0.125_ext, 1, 4, "0.1250"},
+      {0.125_ext, 1, 2, "0.13"},
+      {2.5_ext, 1, 0, "3"},
+      {9.5_ext, 1, 0, "10"},
+      {0.005_ext, 1, 2, "0.01"},
+      {0.004999_ext, 1, 2, "0.00"},
+      {0.996_ext, 1, 2, "1.00"},
+      {59.996_ext, 1, 2, "60.00"},
+      {0.0001_ext, 1, 3, "0.000"},
       {0, 1, 2, "0.00"},
       {360, 1, 2, "360.00"},
-      {42.5L, 6, 1, "  42.5"},
-      {-0.0L, 1, 2, "-0.00"},
-      {-1.5L, 1, 0, "-2"},
-      {0.6L, 1, 0, "1"},
-      {0.4L, 1, 0, "0"},
-      {0.05L, 1, 4, "0.0500"},
-      {1e35L, 1, 0, "100000000000000000000000000000000000"},
-      {123456.75L, 3, 1, "123456.8"},          // wider than the width: written whole
+      {42.5_ext, 6, 1, "  42.5"},
+      {-0.0_ext, 1, 2, "-0.00"},
+      {-1.5_ext, 1, 0, "-2"},
+      {0.6_ext, 1, 0, "1"},
+      {0.4_ext, 1, 0, "0"},
+      {0.05_ext, 1, 4, "0.0500"},
+      {1e35_ext, 1, 0, "100000000000000000000000000000000000"},
+      {123456.75_ext, 3, 1, "123456.8"},       // wider than the width: written whole
       {0.1, 1, 20, "0.10000000000000000600"},  // 18 digits of the double, rounded, then zeros
       {0.125, 1, 2, "0.13"},                   // a double argument ties the same way
       {72.70833333333333, 1, 6, "72.708333"},
@@ -52,10 +52,15 @@ TEST(WriteFixed, RoundsHalvesAwayFromZeroOnTheDecimalString) {
 }
 
 TEST(WriteFixed, HugeValuesUseTheScientificLayout) {
-  EXPECT_EQ(FixedText(1e36L, 1, 2), " 1.00000000000000000E+0036");
-  EXPECT_EQ(FixedText(-2.5e40L, 1, 0), "-2.50000000000000000E+0040");
-  EXPECT_EQ(FixedText(9.99999999999999999e35L, 1, 0).size(), 36u);  // still fixed just below
+  EXPECT_EQ(FixedText(1e36_ext, 1, 2), " 1.00000000000000000E+0036");
+  EXPECT_EQ(FixedText(-2.5e40_ext, 1, 0), "-2.50000000000000000E+0040");
+  EXPECT_EQ(FixedText(9.99999999999999999e35_ext, 1, 0).size(), 36u);  // still fixed just below
 }
+
+#if !GRIDCALC_SOFT_EXTENDED
+// The integer fast paths read the x87 format's own bits, so they exist only where the extended type is
+// long double; the MPFR type takes the correctly rounded way every time, which the operation-by-operation
+// comparison and the identity table check against these.
 
 // The integer fast path of the digit string against glibc's correctly rounded printf, over random
 // long doubles and doubles of every magnitude it covers and beyond, ties at the 18th digit, and
@@ -143,6 +148,7 @@ TEST(ParseNumber, ShortDecimalsAreTheCorrectlyRoundedValue) {
     ASSERT_EQ(parsed.value, std::strtold(text.c_str(), nullptr)) << text;
   }
 }
+#endif
 
 TEST(StoredRealText, TwentyThreeCharactersRoundedToFifteenDigits) {
   const std::pair<double, const char*> cases[] = {
@@ -165,7 +171,7 @@ TEST(StoredRealText, TwentyThreeCharactersRoundedToFifteenDigits) {
 TEST(ParseNumber, GrammarValuesAndSigns) {
   struct Case {
     const char* text;
-    long double value;
+    Extended value;
     bool valid;
     bool negative_zero = false;
   };
@@ -176,7 +182,7 @@ TEST(ParseNumber, GrammarValuesAndSigns) {
       {".", 0, true},
       {"-.", 0, true, true},
       {"5.", 5, true},
-      {".5", 0.5L, true},
+      {".5", 0.5_ext, true},
       {"-0", 0, true, true},
       {"+5", 5, true},
       {"007", 7, true},
@@ -185,7 +191,7 @@ TEST(ParseNumber, GrammarValuesAndSigns) {
       {"12 ", 0, false},
       {"   12", 12, true},
       {"1e3", 1000, true},
-      {"2.5E-1", 0.25L, true},
+      {"2.5E-1", 0.25_ext, true},
       {"1e", 0, false},
       {"1e+", 0, false},
       {"e5", 0, false},
@@ -194,16 +200,16 @@ TEST(ParseNumber, GrammarValuesAndSigns) {
       {"0e4999", 0, false},
       {"0e-4999", 0, false},
       {"1e-4998", 0, true},  // underflows to zero
-      {"1e4000", 1e4000L, true},
+      {"1e4000", 1e4000_ext, true},
       {"12e4931", 0, false},  // overflows extended precision
       {"1e4998", 0, false},
-      {"-72.7272", -72.7272L, true},
+      {"-72.7272", -72.7272_ext, true},
   };
   for (const Case& c : cases) {
     const ParsedNumber parsed = ParseNumberText(c.text);
     EXPECT_EQ(parsed.valid(), c.valid) << '"' << c.text << '"';
     EXPECT_EQ(parsed.value, c.value) << '"' << c.text << '"';
-    EXPECT_EQ(std::signbit(parsed.value), c.negative_zero || c.value < 0) << '"' << c.text << '"';
+    EXPECT_EQ(SignBit(parsed.value), c.negative_zero || c.value < 0) << '"' << c.text << '"';
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/calc_state.h"
+#include "console/extended.h"
 #include "geo/grid_arithmetic.h"
 #include "present/grid_box.h"
 #include "tests/screen_harness.h"
@@ -288,14 +289,14 @@ constexpr const char* kJi09Decimal = R"(
 
 // Centres as the grid conversion forms them: the offsets in extended precision, stored as doubles;
 // longitudes West positive.
-const double kFn31prLat = static_cast<double>(41 + 17.5L / 24);
-const double kFn31prLon = static_cast<double>(72 + 8.5L / 12);
-const double kJj00aaLat = static_cast<double>(0.5L / 24);
-const double kJj00aaLon = -static_cast<double>(0.5L / 12);
-const double kAj01aaLat = static_cast<double>(1 + 0.5L / 24);
-const double kAj01aaLon = -static_cast<double>(-180 + 0.5L / 12);
-const double kIa80xaLat = static_cast<double>(-90 + 0.5L / 24);
-const double kIa80xaLon = -static_cast<double>(-4 + 23.5L / 12);
+const double kFn31prLat = static_cast<double>(41 + 17.5_ext / 24);
+const double kFn31prLon = static_cast<double>(72 + 8.5_ext / 12);
+const double kJj00aaLat = static_cast<double>(0.5_ext / 24);
+const double kJj00aaLon = -static_cast<double>(0.5_ext / 12);
+const double kAj01aaLat = static_cast<double>(1 + 0.5_ext / 24);
+const double kAj01aaLon = -static_cast<double>(-180 + 0.5_ext / 12);
+const double kIa80xaLat = static_cast<double>(-90 + 0.5_ext / 24);
+const double kIa80xaLon = -static_cast<double>(-4 + 23.5_ext / 12);
 
 class GridBox : public ScreenTest {
  protected:

@@ -1,5 +1,6 @@
 // Grid squares to points and back: the pure arithmetic, then the two routines over CalcState.
 #include <gmock/gmock.h>
+#include <gmp.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/calc_state.h"
+#include "console/extended.h"
 #include "console/number_text.h"
 #include "geo/grid_arithmetic.h"
 #include "geo/grid_square.h"
@@ -16,26 +18,43 @@
 
 namespace {
 
-__extension__ typedef __int128 Int128;
+// floor(q) of an exact rational.
+int FloorOf(const mpq_t q) {
+  mpz_t result;
+  mpz_init(result);
+  mpz_fdiv_q(result, mpq_numref(q), mpq_denref(q));
+  const int value = static_cast<int>(mpz_get_si(result));
+  mpz_clear(result);
+  return value;
+}
 
-// One coordinate's field, square and subsquare by the Maidenhead definition, in exact integer
+// One coordinate's field, square and subsquare by the Maidenhead definition, in exact rational
 // arithmetic on the double's binary value: offset = value + half_span, field = floor(offset /
 // field_size), square = floor(remainder / square_size), subsquare = floor(remainder * per_degree).
 std::string ExactCells(double value, int half_span, int field_size, int square_size, int per_degree,
                        char field_base) {
-  // No edge lies nearer to 0 than 1/24, so a tinier value is in the same cell as +-2^-40.
-  if (value != 0 && std::fabs(value) < 0x1p-40) value = std::copysign(0x1p-40, value);
-  int exponent = 0;
-  const double fraction = std::frexp(value, &exponent);
-  const Int128 num = static_cast<long long>(std::ldexp(fraction, 53));
-  const Int128 unit = Int128{1} << (53 - exponent);  // value = num / unit exactly
-  const Int128 offset = num + half_span * unit;
-  const Int128 field = offset / (field_size * unit);
-  const Int128 rest = offset - field * field_size * unit;
-  const Int128 square = rest / (square_size * unit);
-  const Int128 sub = (rest - square * square_size * unit) * per_degree / unit;
-  return {static_cast<char>(field_base + static_cast<int>(field)),
-          static_cast<char>('0' + static_cast<int>(square)), static_cast<char>('A' + static_cast<int>(sub))};
+  mpq_t offset, step, scaled;
+  mpq_inits(offset, step, scaled, nullptr);
+  mpq_set_d(offset, value);
+  mpq_set_si(step, half_span, 1);
+  mpq_add(offset, offset, step);
+  // The cell at each level, then what is left of the offset inside it.
+  const auto level = [&](int size) {
+    mpq_set_si(step, size, 1);
+    mpq_div(scaled, offset, step);
+    const int cell = FloorOf(scaled);
+    mpq_set_si(step, cell * size, 1);
+    mpq_sub(offset, offset, step);
+    return cell;
+  };
+  const int field = level(field_size);
+  const int square = level(square_size);
+  mpq_set_si(step, per_degree, 1);
+  mpq_mul(scaled, offset, step);
+  const int sub = FloorOf(scaled);
+  mpq_clears(offset, step, scaled, nullptr);
+  return {static_cast<char>(field_base + field), static_cast<char>('0' + square),
+          static_cast<char>('A' + sub)};
 }
 
 std::string ExactGrid(double lat, double lon) {
@@ -59,8 +78,8 @@ std::string RoundedQuotientGrid(double lat, double lon) {
           ch('A', (q - std::trunc(q)) * 24)};
 }
 
-const double kNorthLimit = static_cast<double>(89.999999L);
-const double kAntimeridianLimit = static_cast<double>(179.99999L);
+const double kNorthLimit = static_cast<double>(89.999999_ext);
+const double kAntimeridianLimit = static_cast<double>(179.99999_ext);
 
 struct PointCase {
   double lat;
@@ -101,7 +120,7 @@ TEST(GridOfPoint, IsTheExactCellOnAndBesideEveryEdge) {
     double lat, lon;
   };
   std::vector<Probe> probes;
-  const auto around = [](long double edge, double low, double high, auto add) {
+  const auto around = [](const Extended& edge, double low, double high, auto add) {
     double v = static_cast<double>(edge);
     for (int i = 0; i < 3; ++i)
       v = std::nextafter(v, -std::numeric_limits<double>::infinity());
@@ -110,9 +129,9 @@ TEST(GridOfPoint, IsTheExactCellOnAndBesideEveryEdge) {
   };
   for (int k = 0; k <= 4320; ++k) {
     const double other = 12.345678;  // well inside a cell of the other coordinate
-    around(-90 + k / 24.0L, -90, 90, [&](double lat) { probes.push_back({lat, other}); });
+    around(-90 + k / 24.0_ext, -90, 90, [&](double lat) { probes.push_back({lat, other}); });
     // East longitude -180 + k/12, which is West positive 180 - k/12, in (-180, 180].
-    around(180 - k / 12.0L, std::nextafter(-180.0, 0.0), std::nextafter(180.0, 181.0), [&](double lon) {
+    around(180 - k / 12.0_ext, std::nextafter(-180.0, 0.0), std::nextafter(180.0, 181.0), [&](double lon) {
       probes.push_back({other, lon});
     });
   }
@@ -175,8 +194,8 @@ TEST(GridCentreOf, FourCharactersAddOneDegreeAndAHalfSixAddHalfASubsquare) {
   EXPECT_EQ(four.lat, 41.5);
   EXPECT_EQ(four.lon, 73.0);  // corner 74 W, one degree east
   const GridCentreValue six = GridCentreOf("FN31AA");
-  EXPECT_EQ(six.lat, static_cast<double>(41 + 1.25L / 60));
-  EXPECT_EQ(six.lon, static_cast<double>(74 - 2.5L / 60));
+  EXPECT_EQ(six.lat, static_cast<double>(41 + 1.25_ext / 60));
+  EXPECT_EQ(six.lon, static_cast<double>(74 - 2.5_ext / 60));
 }
 
 // Each centre is the double nearest to its exact value (2k+1)/48 or (2k+1)/24 degrees, which the
@@ -191,8 +210,8 @@ TEST(GridCentreOf, EveryCentreIsTheNearestDoubleToTheExactCentre) {
         const GridCentreValue centre = GridCentreOf(grid);
         const int lat_cell = field * 240 + square * 24 + sub;  // twenty-fourths of a degree from 90 S
         const int lon_cell = field * 240 + square * 24 + sub;  // twelfths from 180 W
-        EXPECT_EQ(centre.lat, static_cast<double>((2 * lat_cell + 1 - 4320) / 48.0L)) << grid;
-        EXPECT_EQ(centre.lon, static_cast<double>((4320 - 2 * lon_cell - 1) / 24.0L)) << grid;
+        EXPECT_EQ(centre.lat, static_cast<double>((2 * lat_cell + 1 - 4320) / 48.0_ext)) << grid;
+        EXPECT_EQ(centre.lon, static_cast<double>((4320 - 2 * lon_cell - 1) / 24.0_ext)) << grid;
       }
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "console/extended.h"
 #include "console/number_text.h"
 #include "geo/geodesic.h"
 #include "geo/grid_arithmetic.h"
@@ -27,7 +28,7 @@ void PrintTo(const Shown& s, std::ostream* os) {
 Shown ShownFor(double lat1, double lon1, double lat2, double lon2) {
   DistanceBearing r;
   if (ComputeDistanceBearing(lat1, lon1, lat2, lon2, r) != Refusal::kNone) return {"refused", "", "", ""};
-  return {FixedText(r.distance_km, 0, 3), FixedText(r.distance_km / 1.609344L, 0, 3),
+  return {FixedText(r.distance_km, 0, 3), FixedText(r.distance_km / 1.609344_ext, 0, 3),
           FixedText(r.bearing12, 0, 2), FixedText(r.bearing21, 0, 2)};
 }
 
@@ -81,8 +82,8 @@ TEST(ComputeDistanceBearing, OnOneMeridianTheNorthwardBearingIs360) {
   DistanceBearingTrace t;
   ASSERT_EQ(ComputeDistanceBearing(45, 90, 46, 90, r, &t), Refusal::kNone);
   // The raw azimuth is the extended 2 pi, stored just below it, so the normalisation keeps it.
-  EXPECT_EQ(t.z12, static_cast<double>(6.28318530717958647703L));
-  EXPECT_LT(static_cast<long double>(t.z12), 6.28318530717958647703L);
+  EXPECT_EQ(t.z12, static_cast<double>(6.28318530717958647703_ext));
+  EXPECT_LT(Extended(t.z12), 6.28318530717958647703_ext);
   EXPECT_EQ(FixedText(r.bearing12, 0, 2), "360.00");
   EXPECT_EQ(FixedText(r.bearing21, 0, 2), "180.00");
 

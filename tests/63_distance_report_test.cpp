@@ -6,6 +6,7 @@
 
 #include "app/calc_state.h"
 #include "console/console.h"
+#include "console/extended.h"
 #include "geo/distance_report.h"
 #include "tests/screen_harness.h"
 
@@ -154,8 +155,8 @@ constexpr const char* kAntipodal = R"(
 
                    Press any key to return to menu...)";
 
-const double kFn31prLat = static_cast<double>(41 + 17.5L / 24);
-const double kFn31prLon = static_cast<double>(72 + 8.5L / 12);
+const double kFn31prLat = static_cast<double>(41 + 17.5_ext / 24);
+const double kFn31prLon = static_cast<double>(72 + 8.5_ext / 12);
 
 class DistanceReport : public ScreenTest {
  protected:

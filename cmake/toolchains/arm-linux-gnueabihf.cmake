@@ -1,0 +1,7 @@
+# 32-bit ARM with hardware floating point (Raspberry Pi OS 32-bit, Debian armhf), whose long double
+# is a plain double.
+set(CMAKE_SYSTEM_PROCESSOR armv7l)
+set(GRIDCALC_TRIPLE arm-linux-gnueabihf)
+set(GRIDCALC_QEMU qemu-arm)
+set(GRIDCALC_DEBIAN_ARCH armhf)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
