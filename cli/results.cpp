@@ -36,15 +36,27 @@ std::string DmsWithLetter(double value, bool is_lat, char letter) {
   return text;
 }
 
-// A magnitude and its letter for people: "41.729167 N", or the degrees/minutes/seconds form.
-void AppendHumanCoordinate(std::string& out, const OutputStyle& style, const Extended& value, bool is_lat,
+double Magnitude(double value) {
+  return std::fabs(value);
+}
+Extended Magnitude(const Extended& value) {
+  return Abs(value);
+}
+
+// A magnitude and its letter for people: "41.729167 N", or the degrees/minutes/seconds form. The points
+// of a batch are doubles and stay doubles: no trip through the extended type for each of them.
+template <typename Real>
+void AppendHumanCoordinate(std::string& out, const OutputStyle& style, const Real& value, bool is_lat,
                            char letter, int decimals) {
   if (style.dms) {
     out.append(DmsWithLetter(static_cast<double>(value), is_lat, letter));
     return;
   }
-  AppendFixedText(out, Abs(value), 1, decimals);
-  if (letter != ' ') out.append(1, ' ').append(1, letter);
+  AppendFixedText(out, Magnitude(value), 1, decimals);
+  if (letter != ' ') {
+    const char pair[2] = {' ', letter};
+    out.append(pair, 2);
+  }
 }
 
 std::string HumanCoordinate(const OutputStyle& style, const Extended& value, bool is_lat, char letter,
