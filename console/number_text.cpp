@@ -298,6 +298,25 @@ void AppendFixedText(std::string& out, double value, int width, int decimals) {
   }
 }
 
+template <typename Real>
+void TextAssembly::PutFixedValue(const Real& value, int width, int decimals) {
+  if (sizeof text_ - size_ < static_cast<std::size_t>(kFastTextRoom)) Flush();
+  if (const char* end = FastFixedChars(value, width, decimals, text_ + size_)) {
+    size_ = static_cast<std::size_t>(end - text_);
+  } else {
+    Flush();
+    out_.append(FixedText(value, width, decimals));
+  }
+}
+
+void TextAssembly::PutFixed(const Extended& value, int width, int decimals) {
+  PutFixedValue(value, width, decimals);
+}
+
+void TextAssembly::PutFixed(double value, int width, int decimals) {
+  PutFixedValue(value, width, decimals);
+}
+
 std::string FixedText(const Extended& value, int width, int decimals) {
   char fast[kFastTextRoom];
   if (const char* end = FastFixedChars(value, width, decimals, fast))
@@ -344,37 +363,41 @@ inline long double ExactlyScaled(std::uint64_t integer, long scale) {
 }  // namespace
 #endif
 
-ParsedNumber ParseNumberText(std::string_view text) {
+bool ParseShortDecimal(std::string_view text, Extended& value) {
 #if !GRIDCALC_SOFT_EXTENDED
-  // The form of nearly every number of a log, [sign]digits[.digits] with at most 19 digits, in one
-  // pass; anything else (blanks, an exponent, more digits, an error) goes the general way below.
-  {
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    bool negative = false;
-    if (at != end && (*at == '+' || *at == '-')) negative = *at++ == '-';
-    std::uint64_t integer = 0;
-    int count = 0;
-    long decimals = 0;
-    bool point = false;
-    for (; at != end; ++at) {
-      const auto digit = static_cast<unsigned>(*at - '0');
-      if (digit < 10) {
-        integer = integer * 10 + digit;
-        ++count;
-        decimals += point ? 1 : 0;
-      } else if (*at == '.' && !point) {
-        point = true;
-      } else {
-        break;
-      }
-    }
-    if (at == end && count > 0 && count <= 19) {
-      const long double value = ExactlyScaled(integer, -decimals);
-      return ParsedNumber{negative ? -value : value, 0};
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  bool negative = false;
+  if (at != end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+  std::uint64_t integer = 0;
+  int count = 0;
+  long decimals = 0;
+  bool point = false;
+  for (; at != end; ++at) {
+    const auto digit = static_cast<unsigned>(*at - '0');
+    if (digit < 10) {
+      integer = integer * 10 + digit;
+      ++count;
+      decimals += point ? 1 : 0;
+    } else if (*at == '.' && !point) {
+      point = true;
+    } else {
+      return false;
     }
   }
+  if (count == 0 || count > 19) return false;
+  const long double magnitude = ExactlyScaled(integer, -decimals);
+  value = negative ? -magnitude : magnitude;
+  return true;
+#else
+  static_cast<void>(text);
+  static_cast<void>(value);
+  return false;
 #endif
+}
+
+ParsedNumber ParseNumberText(std::string_view text) {
+  if (Extended value = 0; ParseShortDecimal(text, value)) return ParsedNumber{value, 0};
   const auto error_at = [](std::size_t index) { return ParsedNumber{0, static_cast<int>(index) + 1}; };
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ')
