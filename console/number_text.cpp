@@ -79,6 +79,45 @@ inline BinaryValue BitsOf(const long double& value) {
   return binary;
 }
 
+// For each binary exponent e from -9 to 56 (a magnitude in [2^(e-1), 2^e)): the largest power of ten
+// P with 10^P <= 2^(e-1), and the least significand m (of m * 2^(e - 64)) that reaches 10^(P+1), or
+// 2^64 and above when none in the range does. The first digit's power is P, or P + 1 from there on.
+struct PowerOfFirstDigit {
+  int below = 0;
+  Wide threshold = 0;
+};
+
+constexpr Wide WidePowerOfTen(int n) {
+  Wide power = 1;
+  for (int i = 0; i < n; ++i)
+    power *= 10;
+  return power;
+}
+
+constexpr PowerOfFirstDigit PowerOfFirstDigitFor(int e) {
+  // 10^P <= 2^(e-1), as integers on both sides.
+  const auto at_most_low_end = [e](int power) {
+    if (power >= 0 && e - 1 >= 0) return WidePowerOfTen(power) <= (Wide{1} << (e - 1));
+    if (power < 0 && e - 1 < 0) return (Wide{1} << (1 - e)) <= WidePowerOfTen(-power);
+    return power < 0;  // 10^P < 1 <= 2^(e-1), or 10^P >= 1 > 2^(e-1)
+  };
+  int power = -20;
+  while (at_most_low_end(power + 1))
+    ++power;
+  const int b = 64 - e;  // 10^(P+1) * 2^b, rounded up
+  const Wide threshold =
+      power + 1 >= 0 ? WidePowerOfTen(power + 1) << b
+                     : ((Wide{1} << b) + WidePowerOfTen(-(power + 1)) - 1) / WidePowerOfTen(-(power + 1));
+  return {power, threshold};
+}
+
+constexpr auto kPowersOfFirstDigit = [] {
+  std::array<PowerOfFirstDigit, 66> table{};
+  for (int e = -9; e <= 56; ++e)
+    table[static_cast<std::size_t>(e + 9)] = PowerOfFirstDigitFor(e);
+  return table;
+}();
+
 // The 18 significant digits of a magnitude in [1e-3, 1e17) as one integer in [10^17, 10^18), and the
 // power of ten of the first digit, in exact integer arithmetic: the value is m * 2^q with a 64-bit m,
 // so m * 10^k * 2^q for k = 17 - P up to 20 needs at most 111 bits. It gives the same digits as the
@@ -89,37 +128,27 @@ inline bool FastDigits(const BinaryValue& binary, std::uint64_t& digits, int& po
   // From 2^-9 (just under 1e-3 and above) to 2^56 (below 1e17); the rest takes the slow way.
   if (binary_exponent < -9 || binary_exponent > 56 || (m >> 63) == 0) return false;
   const int q = binary_exponent - 64;
-  // log10(2) < 0.30103, so this is the power of ten of the first digit or one below it (the
-  // division rounds toward zero, hence the correction below zero).
-  const int scaled_exponent = (binary_exponent - 1) * 30103;
-  int p = scaled_exponent / 100000 - (scaled_exponent < 0 && scaled_exponent % 100000 != 0 ? 1 : 0);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int k = 17 - p;
-    if (k < 0 || k > 20) return false;
-    const Wide scaled = static_cast<Wide>(m) * kPowersOfFive[k];
-    const int shift = -(k + q);  // the power of two left to divide by
-    if (shift <= 0 || shift >= 127) return false;
-    const Wide whole = scaled >> shift;
-    if (whole < kTenTo17) {
-      --p;
-      continue;
-    }
-    if (whole >= kTenTo18) {
-      ++p;
-      continue;
-    }
-    const Wide rest = scaled - (whole << shift);
-    const Wide half = Wide{1} << (shift - 1);
-    digits = static_cast<std::uint64_t>(whole);
-    if (rest > half || (rest == half && digits % 2 == 1)) ++digits;  // ties to even, as printf rounds
-    if (digits == kTenTo18) {
-      digits = kTenTo17;
-      ++p;
-    }
-    power = p;
-    return true;
+  // The power of ten of the first digit, from the table: no guess to mend, and no branch that the
+  // processor mispredicts on every other value.
+  const PowerOfFirstDigit& first = kPowersOfFirstDigit[binary_exponent + 9];
+  const int p = first.below + (static_cast<Wide>(m) >= first.threshold ? 1 : 0);
+  const int k = 17 - p;
+  if (k < 0 || k > 20) return false;
+  const Wide scaled = static_cast<Wide>(m) * kPowersOfFive[k];
+  const int shift = -(k + q);  // the power of two left to divide by
+  if (shift <= 0 || shift >= 127) return false;
+  const Wide whole = scaled >> shift;
+  if (whole < kTenTo17 || whole >= kTenTo18) return false;  // cannot happen; the slow way if it did
+  const Wide rest = scaled - (whole << shift);
+  const Wide half = Wide{1} << (shift - 1);
+  digits = static_cast<std::uint64_t>(whole);
+  if (rest > half || (rest == half && digits % 2 == 1)) ++digits;  // ties to even, as printf rounds
+  power = p;
+  if (digits == kTenTo18) {
+    digits = kTenTo17;
+    ++power;
   }
-  return false;
+  return true;
 }
 
 // digits / 10^S with halves rounded up. A division by a constant is a multiplication, many times
@@ -172,9 +201,10 @@ template <typename Real>
     std::memcpy(first + 2, kDigitPairs + 2 * (high % 100), 2);
     std::memcpy(first + 4, kDigitPairs + 2 * (low / 100), 2);
     std::memcpy(first + 6, kDigitPairs + 2 * (low % 100), 2);
-    const char* const last_zero = end - (decimals + 1);
-    while (first < last_zero && *first == '0')
-      ++first;
+    // Counted, not searched: a loop over the zeros mispredicts its end.
+    const int length = 1 + (k >= 10) + (k >= 100) + (k >= 1000) + (k >= 10000) + (k >= 100000) +
+                       (k >= 1000000) + (k >= 10000000);
+    first = end - (length > decimals + 1 ? length : decimals + 1);
   } else {
     while (k >= 100) {
       const std::uint64_t pair = k % 100;
