@@ -107,15 +107,20 @@ std::string RandomKeys(std::mt19937& random, int count, const std::set<char>& ex
 }
 
 // Waits until the program has eaten what it was sent: nothing left in the terminal's input, the
-// program asleep waiting for a key, and the screen the same twice.
+// program asleep waiting for a key, and the screen unchanged over several looks. One look is not
+// enough on a busy machine: tmux may still hold part of a flood it has not yet written to the
+// terminal, so a menu passed through on the way can look like the end.
 Capture Settled(TmuxSession& session, int pid) {
+  constexpr int kQuietLooks = 4;
   Capture last = session.Screen();
+  int quiet = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     Capture now = session.Screen();
     const bool idle = session.PendingInput() == 0 && ProcessState(pid) == 'S';
-    if ((idle && SameScreen(now, last)) || std::chrono::steady_clock::now() > deadline) return now;
+    quiet = idle && SameScreen(now, last) ? quiet + 1 : 0;
+    if (quiet >= kQuietLooks || std::chrono::steady_clock::now() > deadline) return now;
     last = now;
   }
 }
