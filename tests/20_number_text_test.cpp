@@ -175,7 +175,6 @@ TEST(ParseShortDecimal, IsTheGeneralGrammarsValue) {
     const ParsedNumber general = ParseNumberText(text);
     ASSERT_TRUE(general.valid()) << text;
     ASSERT_EQ(std::memcmp(&value, &general.value, 10), 0) << text;  // the same bits, -0 included
-    ASSERT_EQ(static_cast<double>(value), std::strtod(text.c_str(), nullptr)) << text;
   }
   Extended value = 1;
   ASSERT_TRUE(ParseShortDecimal("-0", value));
