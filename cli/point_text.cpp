@@ -94,6 +94,11 @@ int SplitParts(std::string_view body, std::string_view parts[3]) {
 bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::string& error) {
   // A plain signed decimal, the form of nearly every line of a log, goes straight to the number
   // grammar; anything it does not take (a letter, a mark) goes the long way below.
+  if (Extended value = 0; ParseShortDecimal(text, value)) {
+    coordinate.value = static_cast<double>(value);
+    coordinate.axis = 0;
+    return true;
+  }
   bool plain = !text.empty();
   for (char ch : text)
     if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '+')) {

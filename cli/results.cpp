@@ -35,21 +35,36 @@ std::string DmsWithLetter(double value, bool is_lat, char letter) {
   return text;
 }
 
-// A magnitude and its letter for people: "41.729167 N", or the degrees/minutes/seconds form.
-void AppendHumanCoordinate(std::string& out, const OutputStyle& style, const Extended& value, bool is_lat,
+double Magnitude(double value) {
+  return std::fabs(value);
+}
+Extended Magnitude(const Extended& value) {
+  return Abs(value);
+}
+
+// A magnitude and its letter for people: "41.729167 N", or the degrees/minutes/seconds form. The points
+// of a batch are doubles and stay doubles: no trip through the extended type for each of them.
+template <typename Real>
+void AppendHumanCoordinate(TextAssembly& out, const OutputStyle& style, const Real& value, bool is_lat,
                            char letter, int decimals) {
   if (style.dms) {
-    out.append(DmsWithLetter(static_cast<double>(value), is_lat, letter));
+    out.Put(DmsWithLetter(static_cast<double>(value), is_lat, letter));
     return;
   }
-  AppendFixedText(out, Abs(value), 1, decimals);
-  if (letter != ' ') out.append(1, ' ').append(1, letter);
+  out.PutFixed(Magnitude(value), 1, decimals);
+  if (letter != ' ') {
+    out.Put(' ');
+    out.Put(letter);
+  }
 }
 
 std::string HumanCoordinate(const OutputStyle& style, const Extended& value, bool is_lat, char letter,
                             int decimals) {
   std::string text;
-  AppendHumanCoordinate(text, style, value, is_lat, letter, decimals);
+  {
+    TextAssembly assembly(text);
+    AppendHumanCoordinate(assembly, style, value, is_lat, letter, decimals);
+  }
   return text;
 }
 
@@ -221,26 +236,26 @@ DistanceTexts TextsOf(const DistanceBearing& value) {
           FixedText(value.bearing12, 1, 2), FixedText(value.bearing21, 1, 2)};
 }
 
-void AppendHumanPoint(std::string& out, const OutputStyle& style, const CliPoint& point) {
+void AppendHumanPoint(TextAssembly& out, const OutputStyle& style, const CliPoint& point) {
   if (point.kind == CliPoint::Kind::kSquare) {
-    out.append(SquareDisplayForm(point.square));
+    out.Put(SquareDisplayForm(point.square));
     return;
   }
   AppendHumanCoordinate(out, style, point.lat, true, LatHemiOf(point.lat, ' '), kPointDecimals);
-  out.append(", ");
+  out.Put(", ");
   AppendHumanCoordinate(out, style, point.lon, false, LonHemiOf(point.lon, ' '), kPointDecimals);
 }
 
 // "5372.683 km (3338.431 miles), bearings 52.50 and 288.10 degrees"
-void AppendHumanDistance(std::string& out, const DistanceBearing& value) {
-  AppendFixedText(out, value.distance_km, 1, 3);
-  out.append(" km (");
-  AppendFixedText(out, value.distance_km / kKmPerMile, 1, 3);
-  out.append(" miles), bearings ");
-  AppendFixedText(out, value.bearing12, 1, 2);
-  out.append(" and ");
-  AppendFixedText(out, value.bearing21, 1, 2);
-  out.append(" degrees");
+void AppendHumanDistance(TextAssembly& out, const DistanceBearing& value) {
+  out.PutFixed(value.distance_km, 1, 3);
+  out.Put(" km (");
+  out.PutFixed(value.distance_km / kKmPerMile, 1, 3);
+  out.Put(" miles), bearings ");
+  out.PutFixed(value.bearing12, 1, 2);
+  out.Put(" and ");
+  out.PutFixed(value.bearing21, 1, 2);
+  out.Put(" degrees");
 }
 
 nlohmann::ordered_json JsonPoint(const OutputStyle& style, const CliPoint& point) {
@@ -302,18 +317,19 @@ void AppendDistanceLine(std::string& out, const OutputStyle& style, const Distan
     return;
   }
   if (style.format == OutputFormat::kText) {
-    // Written straight into the output: a batch writes a million of these.
-    AppendHumanPoint(out, style, result.from);
-    out.append(" to ");
-    AppendHumanPoint(out, style, result.to);
-    out.append(": ");
-    AppendHumanDistance(out, result.answer.result);
+    // Assembled in one piece into the output: a batch writes a million of these.
+    TextAssembly text(out);
+    AppendHumanPoint(text, style, result.from);
+    text.Put(" to ");
+    AppendHumanPoint(text, style, result.to);
+    text.Put(": ");
+    AppendHumanDistance(text, result.answer.result);
     if (result.has_long_path) {
-      out.append("; long path ");
-      AppendHumanDistance(out, result.long_path);
+      text.Put("; long path ");
+      AppendHumanDistance(text, result.long_path);
     }
-    if (result.answer.method == Method::kExactGeodesic) out.append(" (exact geodesic)");
-    out.append(1, '\n');
+    if (result.answer.method == Method::kExactGeodesic) text.Put(" (exact geodesic)");
+    text.Put('\n');
     return;
   }
   out.append(DistanceFields(style, result, line));

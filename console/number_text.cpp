@@ -7,10 +7,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "console/status_codes.h"
 
 namespace {
+
+// Room for a fast fixed-point text: up to 20 digits, the sign and the point, and the padding to a width
+// of at most 40.
+constexpr int kFastTextRoom = 64;
 
 #if !GRIDCALC_SOFT_EXTENDED
 
@@ -61,12 +66,10 @@ inline BinaryValue BitsOf(double value) {
   return binary;
 }
 
-// A long double that is a double goes the double's way, without the stalls of taking a ten-byte x87
-// value apart; the others are read off the x87 bytes, the 64-bit significand with its leading bit and
-// a biased exponent.
-[[gnu::always_inline]] inline BinaryValue BitsOf(long double value) {
-  if (const double narrow = static_cast<double>(value); static_cast<long double>(narrow) == value)
-    return BitsOf(narrow);
+// The x87 bytes of a long double: the 64-bit significand with its leading bit and a biased exponent.
+// Read from where the value already is in memory: a copy just stored by the FPU and read back at once
+// waits for the store.
+inline BinaryValue BitsOf(const long double& value) {
   BinaryValue binary;
   std::uint16_t biased = 0;
   std::memcpy(&binary.m, &value, sizeof binary.m);
@@ -75,6 +78,45 @@ inline BinaryValue BitsOf(double value) {
   binary.binary_exponent = (biased & 0x7FFF) - 16382;
   return binary;
 }
+
+// For each binary exponent e from -9 to 56 (a magnitude in [2^(e-1), 2^e)): the largest power of ten
+// P with 10^P <= 2^(e-1), and the least significand m (of m * 2^(e - 64)) that reaches 10^(P+1), or
+// 2^64 and above when none in the range does. The first digit's power is P, or P + 1 from there on.
+struct PowerOfFirstDigit {
+  int below = 0;
+  Wide threshold = 0;
+};
+
+constexpr Wide WidePowerOfTen(int n) {
+  Wide power = 1;
+  for (int i = 0; i < n; ++i)
+    power *= 10;
+  return power;
+}
+
+constexpr PowerOfFirstDigit PowerOfFirstDigitFor(int e) {
+  // 10^P <= 2^(e-1), as integers on both sides.
+  const auto at_most_low_end = [e](int power) {
+    if (power >= 0 && e - 1 >= 0) return WidePowerOfTen(power) <= (Wide{1} << (e - 1));
+    if (power < 0 && e - 1 < 0) return (Wide{1} << (1 - e)) <= WidePowerOfTen(-power);
+    return power < 0;  // 10^P < 1 <= 2^(e-1), or 10^P >= 1 > 2^(e-1)
+  };
+  int power = -20;
+  while (at_most_low_end(power + 1))
+    ++power;
+  const int b = 64 - e;  // 10^(P+1) * 2^b, rounded up
+  const Wide threshold =
+      power + 1 >= 0 ? WidePowerOfTen(power + 1) << b
+                     : ((Wide{1} << b) + WidePowerOfTen(-(power + 1)) - 1) / WidePowerOfTen(-(power + 1));
+  return {power, threshold};
+}
+
+constexpr auto kPowersOfFirstDigit = [] {
+  std::array<PowerOfFirstDigit, 66> table{};
+  for (int e = -9; e <= 56; ++e)
+    table[static_cast<std::size_t>(e + 9)] = PowerOfFirstDigitFor(e);
+  return table;
+}();
 
 // The 18 significant digits of a magnitude in [1e-3, 1e17) as one integer in [10^17, 10^18), and the
 // power of ten of the first digit, in exact integer arithmetic: the value is m * 2^q with a 64-bit m,
@@ -86,84 +128,114 @@ inline bool FastDigits(const BinaryValue& binary, std::uint64_t& digits, int& po
   // From 2^-9 (just under 1e-3 and above) to 2^56 (below 1e17); the rest takes the slow way.
   if (binary_exponent < -9 || binary_exponent > 56 || (m >> 63) == 0) return false;
   const int q = binary_exponent - 64;
-  // log10(2) < 0.30103, so this is the power of ten of the first digit or one below it (the
-  // division rounds toward zero, hence the correction below zero).
-  const int scaled_exponent = (binary_exponent - 1) * 30103;
-  int p = scaled_exponent / 100000 - (scaled_exponent < 0 && scaled_exponent % 100000 != 0 ? 1 : 0);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int k = 17 - p;
-    if (k < 0 || k > 20) return false;
-    const Wide scaled = static_cast<Wide>(m) * kPowersOfFive[k];
-    const int shift = -(k + q);  // the power of two left to divide by
-    if (shift <= 0 || shift >= 127) return false;
-    const Wide whole = scaled >> shift;
-    if (whole < kTenTo17) {
-      --p;
-      continue;
-    }
-    if (whole >= kTenTo18) {
-      ++p;
-      continue;
-    }
-    const Wide rest = scaled - (whole << shift);
-    const Wide half = Wide{1} << (shift - 1);
-    digits = static_cast<std::uint64_t>(whole);
-    if (rest > half || (rest == half && digits % 2 == 1)) ++digits;  // ties to even, as printf rounds
-    if (digits == kTenTo18) {
-      digits = kTenTo17;
-      ++p;
-    }
-    power = p;
-    return true;
+  // The power of ten of the first digit, from the table: no guess to mend, and no branch that the
+  // processor mispredicts on every other value.
+  const PowerOfFirstDigit& first = kPowersOfFirstDigit[binary_exponent + 9];
+  const int p = first.below + (static_cast<Wide>(m) >= first.threshold ? 1 : 0);
+  const int k = 17 - p;
+  if (k < 0 || k > 20) return false;
+  const Wide scaled = static_cast<Wide>(m) * kPowersOfFive[k];
+  const int shift = -(k + q);  // the power of two left to divide by
+  if (shift <= 0 || shift >= 127) return false;
+  const Wide whole = scaled >> shift;
+  if (whole < kTenTo17 || whole >= kTenTo18) return false;  // cannot happen; the slow way if it did
+  const Wide rest = scaled - (whole << shift);
+  const Wide half = Wide{1} << (shift - 1);
+  digits = static_cast<std::uint64_t>(whole);
+  if (rest > half || (rest == half && digits % 2 == 1)) ++digits;  // ties to even, as printf rounds
+  power = p;
+  if (digits == kTenTo18) {
+    digits = kTenTo17;
+    ++power;
   }
-  return false;
+  return true;
 }
 
+// digits / 10^S with halves rounded up. A division by a constant is a multiplication, many times
+// cheaper than the hardware's division by a number only known at run time.
+template <std::size_t S>
+std::uint64_t RoundedDivision(std::uint64_t digits) {
+  constexpr std::uint64_t unit = kTenPowers[S];
+  return digits / unit + (digits % unit >= unit / 2 ? 1 : 0);
+}
+
+template <std::size_t... S>
+constexpr auto RoundedDivisions(std::index_sequence<S...>) {
+  return std::array<std::uint64_t (*)(std::uint64_t), sizeof...(S)>{&RoundedDivision<S>...};
+}
+
+constexpr auto kRoundedDivisions = RoundedDivisions(std::make_index_sequence<19>());
+
 // FixedText through the integer digits: keeping n = decimals + P + 1 digits with halves rounded up
-// leaves an integer K, and the text is K with `decimals` of its digits after the point.
+// leaves an integer K, and the text is K with `decimals` of its digits after the point. The text goes
+// into `out` (kFastTextRoom bytes) and the end is returned, or nullptr for the slow way; one append of
+// the whole text afterwards is much cheaper than one for each piece.
 // Inlined: a ten-byte long double passed through the stack costs a store-forwarding stall per call.
 template <typename Real>
-[[gnu::always_inline]] inline bool FastFixedText(Real value, int width, int decimals, std::string& text) {
+[[gnu::always_inline]] inline char* FastFixedChars(const Real& value, int width, int decimals, char* out) {
   std::uint64_t digits = 0;
   int power = 0;
   const BinaryValue binary = BitsOf(value);
   const bool negative = binary.negative;
-  if (decimals < 0 || decimals > 18 || !FastDigits(binary, digits, power)) return false;
+  if (decimals < 0 || decimals > 18 || width > kFastTextRoom - 24 || !FastDigits(binary, digits, power))
+    return nullptr;
   const int kept = decimals + power + 1;
-  if (kept > 19) return false;
+  if (kept > 19) return nullptr;
   std::uint64_t k = 0;
   if (kept >= 18) {
     k = digits * kTenPowers[kept - 18];
   } else if (kept >= 0) {
-    const std::uint64_t unit = kTenPowers[18 - kept];
-    k = digits / unit + (digits % unit >= unit / 2 ? 1 : 0);
+    k = kRoundedDivisions[18 - kept](digits);
   }
-  // The digits of k, two at a time from the right (one division by 100 for each pair: the chain of
-  // divisions is most of the cost), then zeros up to one before the decimals.
+  // The digits of k, two at a time from the right, then zeros up to one before the decimals.
   char buffer[24];
   char* const end = buffer + sizeof buffer;
   char* first = end;
-  while (k >= 100) {
-    const std::uint64_t pair = k % 100;
-    k /= 100;
-    first -= 2;
-    std::memcpy(first, kDigitPairs + 2 * pair, 2);
-  }
-  if (k >= 10) {
-    first -= 2;
-    std::memcpy(first, kDigitPairs + 2 * k, 2);
+  if (k < 100000000 && decimals < 8) {
+    // The common case, at most eight digits: two halves of four, each two pairs, none waiting on
+    // another, then the leading zeros dropped down to one before the decimals.
+    const auto high = static_cast<std::uint32_t>(k / 10000);
+    const auto low = static_cast<std::uint32_t>(k % 10000);
+    first -= 8;
+    std::memcpy(first, kDigitPairs + 2 * (high / 100), 2);
+    std::memcpy(first + 2, kDigitPairs + 2 * (high % 100), 2);
+    std::memcpy(first + 4, kDigitPairs + 2 * (low / 100), 2);
+    std::memcpy(first + 6, kDigitPairs + 2 * (low % 100), 2);
+    // Counted, not searched: a loop over the zeros mispredicts its end.
+    const int length = 1 + (k >= 10) + (k >= 100) + (k >= 1000) + (k >= 10000) + (k >= 100000) +
+                       (k >= 1000000) + (k >= 10000000);
+    first = end - (length > decimals + 1 ? length : decimals + 1);
   } else {
-    *--first = static_cast<char>('0' + k);
+    while (k >= 100) {
+      const std::uint64_t pair = k % 100;
+      k /= 100;
+      first -= 2;
+      std::memcpy(first, kDigitPairs + 2 * pair, 2);
+    }
+    if (k >= 10) {
+      first -= 2;
+      std::memcpy(first, kDigitPairs + 2 * k, 2);
+    } else {
+      *--first = static_cast<char>('0' + k);
+    }
   }
   while (end - first < decimals + 1)
     *--first = '0';
   const auto length = static_cast<int>(end - first);
   const int shown = length + (negative ? 1 : 0) + (decimals > 0 ? 1 : 0);
-  if (shown < width) text.append(static_cast<std::size_t>(width - shown), ' ');
-  if (negative) text.push_back('-');
-  text.append(first, static_cast<std::size_t>(length - decimals));
-  if (decimals > 0) text.append(1, '.').append(end - decimals, static_cast<std::size_t>(decimals));
-  return true;
+  char* at = out;
+  for (int pad = shown; pad < width; ++pad)
+    *at++ = ' ';
+  if (negative) *at++ = '-';
+  const int whole = length - decimals;
+  std::memcpy(at, first, static_cast<std::size_t>(whole));
+  at += whole;
+  if (decimals > 0) {
+    *at++ = '.';
+    std::memcpy(at, end - decimals, static_cast<std::size_t>(decimals));
+    at += decimals;
+  }
+  return at;
 }
 
 #else
@@ -171,8 +243,8 @@ template <typename Real>
 // The MPFR type has no bytes of a fixed layout to read: its digits always come the correctly rounded
 // way below, which is exact for it as for long double.
 template <typename Real>
-bool FastFixedText(const Real&, int, int, std::string&) {
-  return false;
+char* FastFixedChars(const Real&, int, int, char*) {
+  return nullptr;
 }
 
 #endif
@@ -239,16 +311,47 @@ std::string ScientificText(const DecimalDigits& number, int significant) {
 }  // namespace
 
 void AppendFixedText(std::string& out, const Extended& value, int width, int decimals) {
-  if (!FastFixedText(value, width, decimals, out)) out.append(FixedText(value, width, decimals));
+  char text[kFastTextRoom];
+  if (const char* end = FastFixedChars(value, width, decimals, text)) {
+    out.append(text, static_cast<std::size_t>(end - text));
+  } else {
+    out.append(FixedText(value, width, decimals));
+  }
 }
 
 void AppendFixedText(std::string& out, double value, int width, int decimals) {
-  if (!FastFixedText(value, width, decimals, out)) out.append(FixedText(value, width, decimals));
+  char text[kFastTextRoom];
+  if (const char* end = FastFixedChars(value, width, decimals, text)) {
+    out.append(text, static_cast<std::size_t>(end - text));
+  } else {
+    out.append(FixedText(value, width, decimals));
+  }
+}
+
+template <typename Real>
+void TextAssembly::PutFixedValue(const Real& value, int width, int decimals) {
+  if (sizeof text_ - size_ < static_cast<std::size_t>(kFastTextRoom)) Flush();
+  if (const char* end = FastFixedChars(value, width, decimals, text_ + size_)) {
+    size_ = static_cast<std::size_t>(end - text_);
+  } else {
+    Flush();
+    out_.append(FixedText(value, width, decimals));
+  }
+}
+
+void TextAssembly::PutFixed(const Extended& value, int width, int decimals) {
+  PutFixedValue(value, width, decimals);
+}
+
+void TextAssembly::PutFixed(double value, int width, int decimals) {
+  PutFixedValue(value, width, decimals);
 }
 
 std::string FixedText(const Extended& value, int width, int decimals) {
+  char fast[kFastTextRoom];
+  if (const char* end = FastFixedChars(value, width, decimals, fast))
+    return std::string(fast, static_cast<std::size_t>(end - fast));
   std::string text;
-  if (FastFixedText(value, width, decimals, text)) return text;
   DecimalDigits number = DecimalDigitsOf(value);
   if (number.exponent >= 36) {
     text = ScientificText(number, 18);
@@ -277,7 +380,54 @@ std::string StoredRealText(double value) {
   return ScientificText(number, 15);
 }
 
+#if !GRIDCALC_SOFT_EXTENDED
+namespace {
+
+// Up to 19 significant digits form an exact integer, and ten to a power up to 27 is exact too, so
+// one multiplication or division rounds the decimal number correctly: the value strtold gives.
+inline long double ExactlyScaled(std::uint64_t integer, long scale) {
+  const long double power = kExactPowersOfTen[scale < 0 ? -scale : scale];
+  return scale < 0 ? integer / power : integer * power;
+}
+
+}  // namespace
+#endif
+
+bool ParseShortDecimal(std::string_view text, Extended& value) {
+#if !GRIDCALC_SOFT_EXTENDED
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  bool negative = false;
+  if (at != end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+  std::uint64_t integer = 0;
+  int count = 0;
+  long decimals = 0;
+  bool point = false;
+  for (; at != end; ++at) {
+    const auto digit = static_cast<unsigned>(*at - '0');
+    if (digit < 10) {
+      integer = integer * 10 + digit;
+      ++count;
+      decimals += point ? 1 : 0;
+    } else if (*at == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || count > 19) return false;
+  const long double magnitude = ExactlyScaled(integer, -decimals);
+  value = negative ? -magnitude : magnitude;
+  return true;
+#else
+  static_cast<void>(text);
+  static_cast<void>(value);
+  return false;
+#endif
+}
+
 ParsedNumber ParseNumberText(std::string_view text) {
+  if (Extended value = 0; ParseShortDecimal(text, value)) return ParsedNumber{value, 0};
   const auto error_at = [](std::size_t index) { return ParsedNumber{0, static_cast<int>(index) + 1}; };
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ')
@@ -317,8 +467,6 @@ ParsedNumber ParseNumberText(std::string_view text) {
   if (i != text.size()) return error_at(i);
 
 #if !GRIDCALC_SOFT_EXTENDED
-  // Up to 19 significant digits form an exact integer, and ten to a power up to 27 is exact too, so
-  // one multiplication or division rounds the decimal number correctly: the value strtold gives.
   const std::size_t leading = mantissa.find_first_not_of('0');
   const std::string_view significant =
       leading == std::string_view::npos ? std::string_view() : mantissa.substr(leading);
@@ -329,8 +477,7 @@ ParsedNumber ParseNumberText(std::string_view text) {
       integer = integer * 10 + static_cast<std::uint64_t>(ch - '0');
     for (char ch : fraction)
       integer = integer * 10 + static_cast<std::uint64_t>(ch - '0');
-    const long double power = kExactPowersOfTen[scale < 0 ? -scale : scale];
-    const long double value = scale < 0 ? integer / power : integer * power;
+    const long double value = ExactlyScaled(integer, scale);
     return ParsedNumber{negative ? -value : value, 0};
   }
 #endif

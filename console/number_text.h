@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,12 +30,56 @@ void AppendFixedText(std::string& out, double value, int width, int decimals);  
 void WriteFixed(const Extended& value, int width, int decimals);                // FixedText to the console
 std::string StoredRealText(double value);                                       // always 23 characters
 
+// Text assembled in a buffer of its own and appended to `out` in one piece, when the buffer is full and
+// at the end: a batch line is some twenty short pieces, and an append to a string costs more than
+// copying a piece.
+class TextAssembly {
+ public:
+  explicit TextAssembly(std::string& out) : out_(out) {}
+  ~TextAssembly() { Flush(); }
+  TextAssembly(const TextAssembly&) = delete;
+  TextAssembly& operator=(const TextAssembly&) = delete;
+
+  void Put(std::string_view piece) {
+    if (piece.size() > sizeof text_ - size_) {
+      Flush();
+      out_.append(piece);
+      return;
+    }
+    std::memcpy(text_ + size_, piece.data(), piece.size());
+    size_ += piece.size();
+  }
+  void Put(char ch) {
+    if (size_ == sizeof text_) Flush();
+    text_[size_++] = ch;
+  }
+  // FixedText, and the same for a double.
+  void PutFixed(const Extended& value, int width, int decimals);
+  void PutFixed(double value, int width, int decimals);
+  void Flush() {
+    out_.append(text_, size_);
+    size_ = 0;
+  }
+
+ private:
+  template <typename Real>
+  void PutFixedValue(const Real& value, int width, int decimals);
+
+  std::string& out_;
+  char text_[512];
+  std::size_t size_ = 0;
+};
+
 struct ParsedNumber {
   Extended value = 0;      // 0 on any error
   int error_position = 0;  // 1-based index of the first character not accepted; 0 when valid
   bool valid() const { return error_position == 0; }
 };
 ParsedNumber ParseNumberText(std::string_view text);
+// The form of nearly every number of a log, [sign]digits[.digits] with at most 19 digits, in one pass:
+// true with the value ParseNumberText gives, or false (where ParseNumberText must decide) for anything
+// else: blanks, an exponent, more digits, an error, or a build without the x87 type.
+bool ParseShortDecimal(std::string_view text, Extended& value);
 double ParseNumber(std::string_view text);  // the value as a double; 0 for anything that is not a number
 
 // Reads the next number of the stored location file's bytes from `position`, then skips the rest of

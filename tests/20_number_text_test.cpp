@@ -62,6 +62,24 @@ TEST(WriteFixed, HugeValuesUseTheScientificLayout) {
 // long double; the MPFR type takes the correctly rounded way every time, which the operation-by-operation
 // comparison and the identity table check against these.
 
+// Fixed point as the rules build it from the digit string: round to decimals + P + 1 digits, halves
+// up, then the integer part and the decimals.
+std::string FixedTextByTheRules(long double value, int decimals) {
+  DecimalDigits number = DecimalDigitsOf(value);
+  RoundDigits(number, decimals + number.exponent + 1);
+  std::string text = number.negative ? "-" : "";
+  if (number.exponent < 0) {
+    text += '0';
+  } else {
+    for (int i = 0; i <= number.exponent; ++i)
+      text += number.DigitAt(i);
+  }
+  if (decimals > 0) text += '.';
+  for (int i = 0; i < decimals; ++i)
+    text += number.DigitAt(number.exponent + 1 + i);
+  return text;
+}
+
 // The integer fast path of the digit string against glibc's correctly rounded printf, over random
 // long doubles and doubles of every magnitude it covers and beyond, ties at the 18th digit, and
 // values either side of the powers of ten where the first digit moves.
@@ -98,21 +116,7 @@ TEST(DecimalDigitsOf, IsTheCorrectlyRoundedEighteenDigitString) {
 // Fixed point as the rules build it from the digit string (round to decimals + P + 1 digits, halves
 // up, then the integer part and the decimals), against FixedText over random values and decimals.
 TEST(WriteFixed, IsTheRoundedDigitStringForEveryMagnitudeAndDecimals) {
-  const auto reference = [](long double value, int decimals) {
-    DecimalDigits number = DecimalDigitsOf(value);
-    RoundDigits(number, decimals + number.exponent + 1);
-    std::string text = number.negative ? "-" : "";
-    if (number.exponent < 0) {
-      text += '0';
-    } else {
-      for (int i = 0; i <= number.exponent; ++i)
-        text += number.DigitAt(i);
-    }
-    if (decimals > 0) text += '.';
-    for (int i = 0; i < decimals; ++i)
-      text += number.DigitAt(number.exponent + 1 + i);
-    return text;
-  };
+  const auto reference = FixedTextByTheRules;
   std::mt19937_64 rng(20);
   std::uniform_real_distribution<long double> exponent_of(-5, 18);
   std::uniform_int_distribution<int> decimals_of(0, 18);
@@ -148,7 +152,112 @@ TEST(ParseNumber, ShortDecimalsAreTheCorrectlyRoundedValue) {
     ASSERT_EQ(parsed.value, std::strtold(text.c_str(), nullptr)) << text;
   }
 }
+
+// The one-pass reading of plain decimals against strtold and against the general grammar, over
+// random lengths, point positions, signs and leading zeros.
+TEST(ParseShortDecimal, IsTheGeneralGrammarsValue) {
+  std::mt19937_64 rng(21);
+  std::uniform_int_distribution<int> digit(0, 9), length(1, 19), zeros(0, 3), sign(0, 2);
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = sign(rng) == 0 ? "-" : sign(rng) == 0 ? "+" : "";
+    const int count = length(rng);
+    const int point = std::uniform_int_distribution<int>(0, count)(rng);
+    const int leading = zeros(rng);
+    for (int k = 0; k < count; ++k) {
+      if (k == point) text.push_back('.');
+      text.push_back(static_cast<char>('0' + (k < leading ? 0 : digit(rng))));
+    }
+    if (point == count && i % 2 == 0) text.push_back('.');
+    Extended value = 0;
+    ASSERT_TRUE(ParseShortDecimal(text, value)) << text;
+    ASSERT_EQ(value, std::strtold(text.c_str(), nullptr)) << text;
+    ASSERT_EQ(std::signbit(value), text.front() == '-') << text;
+    const ParsedNumber general = ParseNumberText(text);
+    ASSERT_TRUE(general.valid()) << text;
+    ASSERT_EQ(std::memcmp(&value, &general.value, 10), 0) << text;  // the same bits, -0 included
+  }
+  Extended value = 1;
+  ASSERT_TRUE(ParseShortDecimal("-0", value));
+  EXPECT_TRUE(value == 0 && std::signbit(value));
+  ASSERT_TRUE(ParseShortDecimal("9999999999999999999", value));  // 19 digits, above 2^63
+  EXPECT_EQ(value, 9999999999999999999.0L);
+  ASSERT_TRUE(ParseShortDecimal(".5", value));
+  EXPECT_EQ(value, 0.5L);
+}
+
+// The fixed-point text at the decimals of a batch (bearings, distances, coordinates), for values
+// on and either side of each halfway point and at the lengths where the fast layout changes, against
+// the rounding rules applied to the digit string.
+TEST(WriteFixed, HalfwayPointsAtTheDecimalsOfABatch) {
+  std::mt19937_64 rng(22);
+  std::uniform_real_distribution<double> magnitude(0, 25000);
+  for (int decimals : {0, 2, 3, 4, 6, 7, 8}) {
+    const long double scale = std::pow(10.0L, decimals);
+    for (int i = 0; i < 20000; ++i) {
+      const long double halfway = (std::floor(magnitude(rng) * scale) + 0.5L) / scale;
+      for (long double v : {halfway, std::nextafter(halfway, 0.0L), std::nextafter(halfway, 1e30L)})
+        for (long double w : {v, static_cast<long double>(static_cast<double>(v)), -v}) {
+          ASSERT_EQ(FixedText(w, 1, decimals), FixedTextByTheRules(w, decimals)) << static_cast<double>(w);
+          std::string appended = "x";
+          AppendFixedText(appended, static_cast<double>(w), 1, decimals);
+          ASSERT_EQ(appended, "x" + FixedText(static_cast<double>(w), 1, decimals));
+        }
+    }
+  }
+  const FixedCase cases[] = {
+      {99999999.5L, 1, 0, "100000000"},  // nine digits: past the eight-digit layout
+      {9999.99995L, 1, 4, "10000.0000"},
+      {0.00005L, 1, 4, "0.0001"},
+      {0.0L, 1, 3, "0.000"},
+      {-0.0L, 1, 2, "-0.00"},
+      {1e17L, 1, 2, "100000000000000000.00"},  // the first magnitude past the integer digits
+      {0.5L, 1, 0, "1"},
+      {42.125L, 8, 2, "   42.13"},
+  };
+  for (const FixedCase& c : cases) {
+    EXPECT_EQ(FixedText(c.value, c.width, c.decimals), c.text) << c.text;
+    std::string appended;
+    AppendFixedText(appended, c.value, c.width, c.decimals);
+    EXPECT_EQ(appended, c.text);
+  }
+  EXPECT_EQ(FixedText(1.5L, 45, 1), std::string(42, ' ') + "1.5");  // wider than the fast layout's room
+}
 #endif
+
+// What the one-pass reading leaves to the general grammar, in every build.
+TEST(ParseShortDecimal, LeavesEverythingElseToTheGrammar) {
+  for (const char* text : {"", "-", "+", ".", "-.", " 1", "1 ", "1e5", "1.2.3", "1,5", "12345678901234567890",
+                           "0.00000000000000000001", "--1", "41.7N", "0x10"}) {
+    Extended value = 7;
+    EXPECT_FALSE(ParseShortDecimal(text, value)) << text;
+  }
+}
+
+// Many pieces and numbers assembled, past the size of the assembly buffer, give the same text as
+// appending each to the string.
+TEST(TextAssembly, IsTheSameAsAppendingEachPiece) {
+  std::mt19937_64 rng(23);
+  std::uniform_real_distribution<double> value(-20000, 20000);
+  std::string assembled = "start ", expected = "start ";
+  {
+    TextAssembly text(assembled);
+    for (int i = 0; i < 400; ++i) {
+      const double v = value(rng);
+      const int decimals = i % 7;
+      text.PutFixed(v, 1 + i % 12, decimals);
+      text.PutFixed(static_cast<Extended>(v) / 1.609344_ext, 1, 3);
+      text.Put(i % 2 == 0 ? " km, " : ";");
+      text.Put('|');
+      expected += FixedText(v, 1 + i % 12, decimals) +
+                  FixedText(static_cast<Extended>(v) / 1.609344_ext, 1, 3) + (i % 2 == 0 ? " km, " : ";") +
+                  "|";
+    }
+    text.Put(std::string(600, 'z'));  // a piece longer than the buffer
+    text.PutFixed(1e40_ext, 1, 2);    // the scientific layout, only the slow way writes it
+    expected += std::string(600, 'z') + FixedText(1e40_ext, 1, 2);
+  }
+  EXPECT_EQ(assembled, expected);
+}
 
 TEST(StoredRealText, TwentyThreeCharactersRoundedToFifteenDigits) {
   const std::pair<double, const char*> cases[] = {
