@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -112,7 +114,7 @@ int main(int argc, char** argv) {
   if (directory == nullptr) return 1;
   {
     std::ofstream db(std::string(directory) + "/DB.DAT", std::ios::binary);
-    db << " 4.17140000000000E+0001\r\n 7.27270000000000E+0001\r\nFN31PR\r\n";
+    db << kFn31prFile;
   }
   const std::string prompt_end = "X";  // the last bright key of the menu's prompt line
   std::vector<double> program_ms, reference_ms;
