@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -11,6 +12,7 @@
 
 #include "cli/point_text.h"
 #include "cli/results.h"
+#include "console/number_text.h"
 #include "geo/grid_arithmetic.h"
 
 namespace {
@@ -84,50 +86,94 @@ std::vector<std::string_view> Views(const std::vector<std::string>& arguments) {
   return views;
 }
 
-// Reads lines of any length in bounded memory: a line beyond kLongestLine is cut and marked.
+// Reads lines of any length in bounded memory: a line beyond kLongestLine is cut and marked. A line that
+// lies whole in the read buffer is handed out where it lies; only one that runs past the buffer's end is
+// gathered into a string of its own.
 class LineReader {
  public:
   explicit LineReader(std::FILE* file) : file_(file) {}
-  bool Next(std::string& line, bool& too_long) {
-    line.clear();
-    too_long = false;
+  // The view stays good until the next call.
+  bool Next(std::string_view& line, bool& too_long) {
+    if (position_ < size_) {
+      const char* start = buffer_ + position_;
+      if (const auto* end = static_cast<const char*>(std::memchr(start, '\n', size_ - position_))) {
+        const auto length = static_cast<std::size_t>(end - start);
+        position_ += length + 1;
+        line = Finished(std::string_view(start, length), too_long);
+        return true;
+      }
+    }
+    gathered_.clear();
     bool any = false;
     for (;;) {
       if (position_ == size_) {
         size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
         position_ = 0;
         if (size_ == 0 && std::ferror(file_)) error_ = errno;
-        if (size_ == 0) return any;
+        if (size_ == 0) break;
       }
       any = true;
       const char* start = buffer_ + position_;
       const auto* end = static_cast<const char*>(std::memchr(start, '\n', size_ - position_));
       const std::size_t length = end == nullptr ? size_ - position_ : static_cast<std::size_t>(end - start);
-      const std::size_t room = kLongestLine + 1 > line.size() ? kLongestLine + 1 - line.size() : 0;
-      line.append(start, length < room ? length : room);
+      const std::size_t room = kLongestLine + 1 > gathered_.size() ? kLongestLine + 1 - gathered_.size() : 0;
+      gathered_.append(start, length < room ? length : room);
       position_ += length;
       if (end != nullptr) {
         ++position_;
         break;
       }
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > kLongestLine) {
-      too_long = true;
-      line.resize(kLongestLine);
-    }
+    if (!any) return false;
+    line = Finished(gathered_, too_long);
     return true;
   }
   // The error number of a failed read (a directory, a device gone), or 0.
   int error() const { return error_; }
 
  private:
+  // Without its CR, and cut to kLongestLine.
+  static std::string_view Finished(std::string_view line, bool& too_long) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    too_long = line.size() > kLongestLine;
+    return too_long ? line.substr(0, kLongestLine) : line;
+  }
+
   std::FILE* file_;
   char buffer_[1 << 16];
   std::size_t position_ = 0;
   std::size_t size_ = 0;
+  std::string gathered_;
   int error_ = 0;
 };
+
+// The usual line of a log: `count` plain signed decimals (four, or two after --from), latitude before
+// longitude, each within its range, read in one pass. The points are what ReadPoint makes of the same
+// tokens; false for anything else, which ReadPoints then reads and explains.
+bool ReadPlainCoordinates(std::string_view line, std::size_t count, std::vector<CliPoint>& points) {
+  double numbers[4] = {0, 0, 0, 0};
+  std::size_t read = 0;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+      ++i;
+    if (i == line.size()) break;
+    Extended value = 0;
+    std::size_t length = 0;
+    if (read == count || !ParseShortDecimalToken(line.substr(i), value, length)) return false;
+    numbers[read++] = static_cast<double>(value);
+    i += length;
+  }
+  if (read != count) return false;
+  for (std::size_t k = 0; k < count; k += 2) {
+    if (!(std::fabs(numbers[k]) <= 90) || !(std::fabs(numbers[k + 1]) <= 180)) return false;
+    CliPoint point;
+    point.lat = numbers[k];
+    point.lon = numbers[k + 1] == 0 ? 0.0 : -numbers[k + 1];  // West positive for the arithmetic
+    points.push_back(point);
+  }
+  return true;
+}
 
 struct Settings {
   std::string format = "text";
@@ -249,7 +295,7 @@ int RunBatch(const Settings& settings, std::FILE* in, Output& out, std::FILE* er
     }
   }
   LineReader reader(file);
-  std::string line;
+  std::string_view line;
   bool too_long = false;
   std::size_t number = 0;
   bool any_bad = false;
@@ -263,7 +309,11 @@ int RunBatch(const Settings& settings, std::FILE* in, Output& out, std::FILE* er
     bool good = false;
     if (too_long) {
       error = "the line is longer than " + std::to_string(kLongestLine) + " characters";
+    } else if (ReadPlainCoordinates(line, from ? 2 : 4, points)) {
+      if (from) points.insert(points.begin(), *from);
+      good = true;
     } else {
+      points.clear();
       SplitTokens(line, tokens);
       if (tokens.empty()) {
         error = "the line is empty";

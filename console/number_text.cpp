@@ -166,6 +166,41 @@ constexpr auto RoundedDivisions(std::index_sequence<S...>) {
 
 constexpr auto kRoundedDivisions = RoundedDivisions(std::make_index_sequence<19>());
 
+// The digits of an integer below 10^18.
+inline int DigitCount(std::uint64_t k) {
+  int count = 1;
+  while (count < 19 && k >= kTenPowers[count])
+    ++count;
+  return count;
+}
+
+// The integer K that FixedText writes, straight from value * 10^decimals = m * 5^decimals * 2^-shift,
+// exact in 128 bits: with W its integer part of n <= 17 digits, halves up on the 18-digit string give
+// W + 1 exactly when the remainder reaches a half, except just below a half, where the digit string's
+// own rounding (to within half a unit of its 18th digit, 10^(n-18) of a unit of W) may reach the half.
+// That band, taken wider at 8^(n-18), is left to the digit string; so is everything outside the range.
+inline bool DirectFixed(const BinaryValue& binary, int decimals, std::uint64_t& k) {
+  const std::uint64_t m = binary.m;
+  const int shift = 64 - binary.binary_exponent - decimals;
+  if ((m >> 63) == 0 || decimals > 18 || shift < 4 || shift > 120) return false;
+  const Wide scaled = static_cast<Wide>(m) * kPowersOfFive[decimals];
+  const Wide whole = scaled >> shift;
+  if (whole == 0 || whole >= kTenTo17) return false;
+  const Wide rest = scaled & ((Wide{1} << shift) - 1);
+  const Wide half = Wide{1} << (shift - 1);
+  k = static_cast<std::uint64_t>(whole);
+  if (rest >= half) {
+    ++k;
+    return true;
+  }
+  // Well below the half, the band of a W under 10^14 (at most 2^-12 of a unit) is not reached either:
+  // no digit count needed.
+  const Wide below = half - rest;
+  if (below > (half >> 11) && k < kTenPowers[14]) return true;
+  const int band_shift = shift - 3 * (18 - DigitCount(k));
+  return below > (band_shift > 0 ? Wide{1} << band_shift : Wide{1});
+}
+
 // FixedText through the integer digits: keeping n = decimals + P + 1 digits with halves rounded up
 // leaves an integer K, and the text is K with `decimals` of its digits after the point. The text goes
 // into `out` (kFastTextRoom bytes) and the end is returned, or nullptr for the slow way; one append of
@@ -173,57 +208,71 @@ constexpr auto kRoundedDivisions = RoundedDivisions(std::make_index_sequence<19>
 // Inlined: a ten-byte long double passed through the stack costs a store-forwarding stall per call.
 template <typename Real>
 [[gnu::always_inline]] inline char* FastFixedChars(const Real& value, int width, int decimals, char* out) {
-  std::uint64_t digits = 0;
-  int power = 0;
   const BinaryValue binary = BitsOf(value);
   const bool negative = binary.negative;
-  if (decimals < 0 || decimals > 18 || width > kFastTextRoom - 24 || !FastDigits(binary, digits, power))
-    return nullptr;
-  const int kept = decimals + power + 1;
-  if (kept > 19) return nullptr;
+  if (decimals < 0 || decimals > 18 || width > kFastTextRoom - 24) return nullptr;
   std::uint64_t k = 0;
-  if (kept >= 18) {
-    k = digits * kTenPowers[kept - 18];
-  } else if (kept >= 0) {
-    k = kRoundedDivisions[18 - kept](digits);
+  if (!DirectFixed(binary, decimals, k)) {
+    std::uint64_t digits = 0;
+    int power = 0;
+    if (!FastDigits(binary, digits, power)) return nullptr;
+    const int kept = decimals + power + 1;
+    if (kept > 19) return nullptr;
+    if (kept >= 18) {
+      k = digits * kTenPowers[kept - 18];
+    } else if (kept >= 0) {
+      k = kRoundedDivisions[18 - kept](digits);
+    }
+  }
+  char* at = out;
+  if (k < 100000000 && decimals < 8) {
+    // The common case, at most eight digits: two halves of four, each two pairs, none waiting on
+    // another, then the whole part and the decimals each copied as eight bytes at a known size (the
+    // bytes past them are overwritten or lie beyond the end returned).
+    char digits[16] = {};
+    const auto high = static_cast<std::uint32_t>(k / 10000);
+    const auto low = static_cast<std::uint32_t>(k % 10000);
+    std::memcpy(digits, kDigitPairs + 2 * (high / 100), 2);
+    std::memcpy(digits + 2, kDigitPairs + 2 * (high % 100), 2);
+    std::memcpy(digits + 4, kDigitPairs + 2 * (low / 100), 2);
+    std::memcpy(digits + 6, kDigitPairs + 2 * (low % 100), 2);
+    // Counted, not searched: a loop over the zeros mispredicts its end.
+    const int count = 1 + (k >= 10) + (k >= 100) + (k >= 1000) + (k >= 10000) + (k >= 100000) +
+                      (k >= 1000000) + (k >= 10000000);
+    const int length = count > decimals + 1 ? count : decimals + 1;
+    const int shown = length + (negative ? 1 : 0) + (decimals > 0 ? 1 : 0);
+    for (int pad = shown; pad < width; ++pad)
+      *at++ = ' ';
+    if (negative) *at++ = '-';
+    std::memcpy(at, digits + 8 - length, 8);
+    at += length - decimals;
+    if (decimals > 0) {
+      *at++ = '.';
+      std::memcpy(at, digits + 8 - decimals, 8);
+      at += decimals;
+    }
+    return at;
   }
   // The digits of k, two at a time from the right, then zeros up to one before the decimals.
   char buffer[24];
   char* const end = buffer + sizeof buffer;
   char* first = end;
-  if (k < 100000000 && decimals < 8) {
-    // The common case, at most eight digits: two halves of four, each two pairs, none waiting on
-    // another, then the leading zeros dropped down to one before the decimals.
-    const auto high = static_cast<std::uint32_t>(k / 10000);
-    const auto low = static_cast<std::uint32_t>(k % 10000);
-    first -= 8;
-    std::memcpy(first, kDigitPairs + 2 * (high / 100), 2);
-    std::memcpy(first + 2, kDigitPairs + 2 * (high % 100), 2);
-    std::memcpy(first + 4, kDigitPairs + 2 * (low / 100), 2);
-    std::memcpy(first + 6, kDigitPairs + 2 * (low % 100), 2);
-    // Counted, not searched: a loop over the zeros mispredicts its end.
-    const int length = 1 + (k >= 10) + (k >= 100) + (k >= 1000) + (k >= 10000) + (k >= 100000) +
-                       (k >= 1000000) + (k >= 10000000);
-    first = end - (length > decimals + 1 ? length : decimals + 1);
+  while (k >= 100) {
+    const std::uint64_t pair = k % 100;
+    k /= 100;
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * pair, 2);
+  }
+  if (k >= 10) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * k, 2);
   } else {
-    while (k >= 100) {
-      const std::uint64_t pair = k % 100;
-      k /= 100;
-      first -= 2;
-      std::memcpy(first, kDigitPairs + 2 * pair, 2);
-    }
-    if (k >= 10) {
-      first -= 2;
-      std::memcpy(first, kDigitPairs + 2 * k, 2);
-    } else {
-      *--first = static_cast<char>('0' + k);
-    }
+    *--first = static_cast<char>('0' + k);
   }
   while (end - first < decimals + 1)
     *--first = '0';
   const auto length = static_cast<int>(end - first);
   const int shown = length + (negative ? 1 : 0) + (decimals > 0 ? 1 : 0);
-  char* at = out;
   for (int pad = shown; pad < width; ++pad)
     *at++ = ' ';
   if (negative) *at++ = '-';
@@ -393,37 +442,47 @@ inline long double ExactlyScaled(std::uint64_t integer, long scale) {
 }  // namespace
 #endif
 
-bool ParseShortDecimal(std::string_view text, Extended& value) {
+bool ParseShortDecimalToken(std::string_view text, Extended& value, std::size_t& length) {
 #if !GRIDCALC_SOFT_EXTENDED
-  const char* at = text.data();
-  const char* const end = at + text.size();
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* at = begin;
   bool negative = false;
   if (at != end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+  // The whole digits, then the decimals: two plain loops, no test of the point inside either.
   std::uint64_t integer = 0;
-  int count = 0;
+  const char* const whole_start = at;
+  while (at != end && static_cast<unsigned>(*at - '0') < 10)
+    integer = integer * 10 + static_cast<unsigned>(*at++ - '0');
+  long count = at - whole_start;
   long decimals = 0;
-  bool point = false;
-  for (; at != end; ++at) {
-    const auto digit = static_cast<unsigned>(*at - '0');
-    if (digit < 10) {
-      integer = integer * 10 + digit;
-      ++count;
-      decimals += point ? 1 : 0;
-    } else if (*at == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
+  if (at != end && *at == '.') {
+    const char* const fraction_start = ++at;
+    while (at != end && static_cast<unsigned>(*at - '0') < 10)
+      integer = integer * 10 + static_cast<unsigned>(*at++ - '0');
+    decimals = at - fraction_start;
+    count += decimals;
   }
-  if (count == 0 || count > 19) return false;
+  // More than 19 digits may have wrapped the integer round; they are the grammar's to read.
+  if ((at != end && *at != ' ' && *at != '\t') || count == 0 || count > 19) return false;
   const long double magnitude = ExactlyScaled(integer, -decimals);
   value = negative ? -magnitude : magnitude;
+  length = static_cast<std::size_t>(at - begin);
   return true;
 #else
   static_cast<void>(text);
   static_cast<void>(value);
+  static_cast<void>(length);
   return false;
 #endif
+}
+
+bool ParseShortDecimal(std::string_view text, Extended& value) {
+  std::size_t length = 0;
+  Extended read = 0;
+  if (!ParseShortDecimalToken(text, read, length) || length != text.size()) return false;
+  value = read;
+  return true;
 }
 
 ParsedNumber ParseNumberText(std::string_view text) {

@@ -80,6 +80,9 @@ ParsedNumber ParseNumberText(std::string_view text);
 // true with the value ParseNumberText gives, or false (where ParseNumberText must decide) for anything
 // else: blanks, an exponent, more digits, an error, or a build without the x87 type.
 bool ParseShortDecimal(std::string_view text, Extended& value);
+// The same form at the start of `text`, ended by a blank, a tab or the end of the text: true with the
+// value and the `length` read, false (`value` untouched) where ParseShortDecimal would be false for it.
+bool ParseShortDecimalToken(std::string_view text, Extended& value, std::size_t& length);
 double ParseNumber(std::string_view text);  // the value as a double; 0 for anything that is not a number
 
 // Reads the next number of the stored location file's bytes from `position`, then skips the rest of

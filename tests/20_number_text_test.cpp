@@ -186,8 +186,9 @@ TEST(ParseShortDecimal, IsTheGeneralGrammarsValue) {
 }
 
 // The fixed-point text at the decimals of a batch (bearings, distances, coordinates), for values
-// on and either side of each halfway point and at the lengths where the fast layout changes, against
-// the rounding rules applied to the digit string.
+// on and either side of each halfway point, just below it by relative steps from 2^-50 to 2^-63
+// (where rounding the 18-digit string first reaches the half, or just fails to), and at the lengths
+// where the fast layout changes, against the rounding rules applied to the digit string.
 TEST(WriteFixed, HalfwayPointsAtTheDecimalsOfABatch) {
   std::mt19937_64 rng(22);
   std::uniform_real_distribution<double> magnitude(0, 25000);
@@ -195,7 +196,8 @@ TEST(WriteFixed, HalfwayPointsAtTheDecimalsOfABatch) {
     const long double scale = std::pow(10.0L, decimals);
     for (int i = 0; i < 20000; ++i) {
       const long double halfway = (std::floor(magnitude(rng) * scale) + 0.5L) / scale;
-      for (long double v : {halfway, std::nextafter(halfway, 0.0L), std::nextafter(halfway, 1e30L)})
+      const long double below = halfway - std::ldexp(halfway, -50 - i % 14);
+      for (long double v : {halfway, std::nextafter(halfway, 0.0L), std::nextafter(halfway, 1e30L), below})
         for (long double w : {v, static_cast<long double>(static_cast<double>(v)), -v}) {
           ASSERT_EQ(FixedText(w, 1, decimals), FixedTextByTheRules(w, decimals)) << static_cast<double>(w);
           std::string appended = "x";
