@@ -7,6 +7,7 @@
 #include <GeographicLib/GeodesicLine.hpp>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -321,6 +322,51 @@ TEST(CliBatch, EveryLineGetsOneResultInOrderAndBadLinesSayWhy) {
   EXPECT_EQ(directory.status, 1);
   EXPECT_EQ(directory.err, "gridcalc-cli: /: Is a directory\n");
   EXPECT_EQ(RunCliWith({"batch"}, "").out, "");  // no lines, no results
+}
+
+// Lines of plain decimals, which a batch reads in one pass, against the same text read the general
+// way by `distance`: signs, leading zeros, a bare point, tabs, the range edges and just past them, too
+// few and too many numbers, and --from.
+TEST(CliBatch, PlainDecimalLinesReadAsTheGeneralReadingReadsThem) {
+  std::mt19937_64 rng(80);
+  const std::vector<std::string> latitudes = {
+      "0",  "-0", "90",         "-90",       "90.0000001",         "-90.5", "+45", "045.50",
+      ".5", "5.", "-12.345678", "89.999999", "1234567890123456789"};
+  const std::vector<std::string> longitudes = {"0",          "-0",   "180",       "-180",
+                                               "180.000001", "-181", "+72.7273",  "-072.7273",
+                                               ".25",        "179.", "-0.000001", "12345678901234567890"};
+  std::uniform_real_distribution<double> lat(-90, 90), lon(-180, 180);
+  const auto pick = [&](const std::vector<std::string>& list, double random) {
+    const std::size_t i = std::uniform_int_distribution<std::size_t>(0, list.size())(rng);
+    return i < list.size() ? list[i] : std::to_string(random);
+  };
+  const std::string blanks[] = {" ", "\t", "  ", " \t "};
+  for (bool from : {false, true}) {
+    std::string input;
+    std::vector<std::string> requests;
+    for (int i = 0; i < 400; ++i) {
+      const int count = (from ? 2 : 4) + (i % 10 == 0 ? 1 : i % 10 == 1 ? -1 : 0);
+      std::string line = i % 3 == 0 ? " " : "";
+      for (int k = 0; k < count; ++k) {
+        if (k > 0) line += blanks[std::uniform_int_distribution<int>(0, 3)(rng)];
+        line += k % 2 == 0 ? pick(latitudes, lat(rng)) : pick(longitudes, lon(rng));
+      }
+      requests.push_back(line);
+      input += line + (i % 4 == 0 ? "\r\n" : "\n");
+    }
+    std::vector<std::string> batch_arguments = {"batch"};
+    if (from) batch_arguments.insert(batch_arguments.end(), {"--from", "FN31pr"});
+    const std::vector<std::string> lines = Lines(RunCliWith(batch_arguments, input).out);
+    ASSERT_EQ(lines.size(), requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      const CliRun alone = RunCliWith({"distance", "--", from ? "FN31pr " + requests[i] : requests[i]});
+      const std::string expected = alone.status == 0 ? alone.out
+                                   : alone.err.rfind("gridcalc-cli: ", 0) == 0
+                                       ? "error: " + alone.err.substr(14)
+                                       : alone.err;
+      EXPECT_EQ(lines[i] + "\n", expected) << requests[i];
+    }
+  }
 }
 
 TEST(CliJson, EveryObjectParsesBackWithItsFields) {
