@@ -227,15 +227,19 @@ template <typename Real>
   char* at = out;
   if (k < 100000000 && decimals < 8) {
     // The common case, at most eight digits: two halves of four, each two pairs, none waiting on
-    // another, then the whole part and the decimals each copied as eight bytes at a known size (the
-    // bytes past them are overwritten or lie beyond the end returned).
-    char digits[16] = {};
+    // another, gathered in one register (the first digit in the lowest byte: x87 machines are little
+    // endian), then the whole part and the decimals each stored as eight bytes shifted into place (the
+    // bytes past them are overwritten or lie beyond the end returned). Digits stored piece by piece and
+    // read back as eight bytes would wait for the stores.
     const auto high = static_cast<std::uint32_t>(k / 10000);
     const auto low = static_cast<std::uint32_t>(k % 10000);
-    std::memcpy(digits, kDigitPairs + 2 * (high / 100), 2);
-    std::memcpy(digits + 2, kDigitPairs + 2 * (high % 100), 2);
-    std::memcpy(digits + 4, kDigitPairs + 2 * (low / 100), 2);
-    std::memcpy(digits + 6, kDigitPairs + 2 * (low % 100), 2);
+    const auto pair = [](std::uint32_t two) {
+      std::uint16_t bytes = 0;
+      std::memcpy(&bytes, kDigitPairs + 2 * two, 2);
+      return std::uint64_t{bytes};
+    };
+    const std::uint64_t digits =
+        pair(high / 100) | pair(high % 100) << 16 | pair(low / 100) << 32 | pair(low % 100) << 48;
     // Counted, not searched: a loop over the zeros mispredicts its end.
     const int count = 1 + (k >= 10) + (k >= 100) + (k >= 1000) + (k >= 10000) + (k >= 100000) +
                       (k >= 1000000) + (k >= 10000000);
@@ -244,11 +248,13 @@ template <typename Real>
     for (int pad = shown; pad < width; ++pad)
       *at++ = ' ';
     if (negative) *at++ = '-';
-    std::memcpy(at, digits + 8 - length, 8);
+    const std::uint64_t whole = digits >> (8 * (8 - length));
+    std::memcpy(at, &whole, 8);
     at += length - decimals;
     if (decimals > 0) {
       *at++ = '.';
-      std::memcpy(at, digits + 8 - decimals, 8);
+      const std::uint64_t fraction = digits >> (8 * (8 - decimals));
+      std::memcpy(at, &fraction, 8);
       at += decimals;
     }
     return at;
