@@ -175,19 +175,16 @@ inline int DigitCount(std::uint64_t k) {
 }
 
 // The integer K that FixedText writes, straight from value * 10^decimals = m * 5^decimals * 2^-shift,
-// exact in 128 bits: with W its integer part of n <= 17 digits, halves up on the 18-digit string give
-// W + 1 exactly when the remainder reaches a half, except just below a half, where the digit string's
-// own rounding (to within half a unit of its 18th digit, 10^(n-18) of a unit of W) may reach the half.
+// exact in Int: with W its integer part of n <= 17 digits, halves up on the 18-digit string give W + 1
+// exactly when the remainder reaches a half, except just below a half, where the digit string's own
+// rounding (to within half a unit of its 18th digit, 10^(n-18) of a unit of W) may reach the half.
 // That band, taken wider at 8^(n-18), is left to the digit string; so is everything outside the range.
-inline bool DirectFixed(const BinaryValue& binary, int decimals, std::uint64_t& k) {
-  const std::uint64_t m = binary.m;
-  const int shift = 64 - binary.binary_exponent - decimals;
-  if ((m >> 63) == 0 || decimals > 18 || shift < 4 || shift > 120) return false;
-  const Wide scaled = static_cast<Wide>(m) * kPowersOfFive[decimals];
-  const Wide whole = scaled >> shift;
+template <typename Int>
+inline bool RoundedScaled(Int scaled, int shift, std::uint64_t& k) {
+  const Int whole = scaled >> shift;
   if (whole == 0 || whole >= kTenTo17) return false;
-  const Wide rest = scaled & ((Wide{1} << shift) - 1);
-  const Wide half = Wide{1} << (shift - 1);
+  const Int rest = scaled & ((Int{1} << shift) - 1);
+  const Int half = Int{1} << (shift - 1);
   k = static_cast<std::uint64_t>(whole);
   if (rest >= half) {
     ++k;
@@ -195,10 +192,20 @@ inline bool DirectFixed(const BinaryValue& binary, int decimals, std::uint64_t& 
   }
   // Well below the half, the band of a W under 10^14 (at most 2^-12 of a unit) is not reached either:
   // no digit count needed.
-  const Wide below = half - rest;
+  const Int below = half - rest;
   if (below > (half >> 11) && k < kTenPowers[14]) return true;
   const int band_shift = shift - 3 * (18 - DigitCount(k));
-  return below > (band_shift > 0 ? Wide{1} << band_shift : Wide{1});
+  return below > (band_shift > 0 ? Int{1} << band_shift : Int{1});
+}
+
+inline bool DirectFixed(const BinaryValue& binary, int decimals, std::uint64_t& k) {
+  const std::uint64_t m = binary.m;
+  const int shift = 64 - binary.binary_exponent - decimals;
+  if ((m >> 63) == 0 || decimals > 18 || shift < 4 || shift > 120) return false;
+  // A double's 53 bits times 5^4 or less fit in 64: the coordinates, distances and bearings of a line.
+  if ((m & 0x7FF) == 0 && decimals <= 4 && shift >= 15 && shift <= 74)
+    return RoundedScaled((m >> 11) * kPowersOfFive[decimals], shift - 11, k);
+  return RoundedScaled(static_cast<Wide>(m) * kPowersOfFive[decimals], shift, k);
 }
 
 // FixedText through the integer digits: keeping n = decimals + P + 1 digits with halves rounded up
