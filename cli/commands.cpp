@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/point_text.h"
@@ -167,10 +168,9 @@ bool ReadPlainCoordinates(std::string_view line, std::size_t count, std::vector<
   if (read != count) return false;
   for (std::size_t k = 0; k < count; k += 2) {
     if (!(std::fabs(numbers[k]) <= 90) || !(std::fabs(numbers[k + 1]) <= 180)) return false;
-    CliPoint point;
+    CliPoint& point = points.emplace_back();
     point.lat = numbers[k];
     point.lon = numbers[k + 1] == 0 ? 0.0 : -numbers[k + 1];  // West positive for the arithmetic
-    points.push_back(point);
   }
   return true;
 }
@@ -323,7 +323,7 @@ int RunBatch(const Settings& settings, std::FILE* in, Output& out, std::FILE* er
       }
     }
     if (good) {
-      const DistanceResult result = ComputeDistance(points[0], points[1], options);
+      const DistanceResult result = ComputeDistance(std::move(points[0]), std::move(points[1]), options);
       AppendDistanceLine(out.buffer(), style, result, number);
       out.FlushWhenFull();
       if (result.answer.refusal == Refusal::kNone) continue;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "console/number_text.h"
 #include "geo/grid_arithmetic.h"
@@ -190,10 +191,10 @@ std::string CentreResult(const OutputStyle& style, std::string_view square) {
   return {};
 }
 
-DistanceResult ComputeDistance(const CliPoint& from, const CliPoint& to, const DistanceOptions& options) {
+DistanceResult ComputeDistance(CliPoint from, CliPoint to, const DistanceOptions& options) {
   DistanceResult result;
-  result.from = from;
-  result.to = to;
+  result.from = std::move(from);
+  result.to = std::move(to);
   // The coordinate options keep either side of the 180th meridian as West.
   for (CliPoint* point : {&result.from, &result.to})
     if (point->kind == CliPoint::Kind::kCoordinates && point->lon == -180) point->lon = 180;

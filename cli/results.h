@@ -49,7 +49,7 @@ struct DistanceResult {
 //
 // The long path goes the other way round: its bearings are the short path's reversed, its length the
 // circumference of the great ellipse through both points less the short distance.
-DistanceResult ComputeDistance(const CliPoint& from, const CliPoint& to, const DistanceOptions& options);
+DistanceResult ComputeDistance(CliPoint from, CliPoint to, const DistanceOptions& options);
 
 // The message for a refused pair.
 std::string RefusalMessage(const DistanceResult& result);
