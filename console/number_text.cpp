@@ -232,6 +232,13 @@ template <typename Real>
     }
   }
   char* at = out;
+  // The padding up to `width` and the sign, before `length` digits (and the point).
+  const auto lead = [&](int length) {
+    const int shown = length + (negative ? 1 : 0) + (decimals > 0 ? 1 : 0);
+    for (int pad = shown; pad < width; ++pad)
+      *at++ = ' ';
+    if (negative) *at++ = '-';
+  };
   if (k < 100000000 && decimals < 8) {
     // The common case, at most eight digits: two halves of four, each two pairs, none waiting on
     // another, gathered in one register (the first digit in the lowest byte: x87 machines are little
@@ -251,10 +258,7 @@ template <typename Real>
     const int count = 1 + (k >= 10) + (k >= 100) + (k >= 1000) + (k >= 10000) + (k >= 100000) +
                       (k >= 1000000) + (k >= 10000000);
     const int length = count > decimals + 1 ? count : decimals + 1;
-    const int shown = length + (negative ? 1 : 0) + (decimals > 0 ? 1 : 0);
-    for (int pad = shown; pad < width; ++pad)
-      *at++ = ' ';
-    if (negative) *at++ = '-';
+    lead(length);
     const std::uint64_t whole = digits >> (8 * (8 - length));
     std::memcpy(at, &whole, 8);
     at += length - decimals;
@@ -285,10 +289,7 @@ template <typename Real>
   while (end - first < decimals + 1)
     *--first = '0';
   const auto length = static_cast<int>(end - first);
-  const int shown = length + (negative ? 1 : 0) + (decimals > 0 ? 1 : 0);
-  for (int pad = shown; pad < width; ++pad)
-    *at++ = ' ';
-  if (negative) *at++ = '-';
+  lead(length);
   const int whole = length - decimals;
   std::memcpy(at, first, static_cast<std::size_t>(whole));
   at += whole;
