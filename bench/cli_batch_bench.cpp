@@ -13,8 +13,8 @@
 #include <random>
 #include <string>
 
-#include "console/number_text.h"
-#include "geo/grid_arithmetic.h"
+#include "core/grid_arithmetic.h"
+#include "core/number_text.h"
 
 namespace {
 

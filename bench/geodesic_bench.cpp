@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "geo/geodesic.h"
+#include "core/geodesic.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "cli/point_text.h"
 #include "cli/results.h"
-#include "console/number_text.h"
-#include "geo/grid_arithmetic.h"
+#include "core/grid_arithmetic.h"
+#include "core/number_text.h"
 
 namespace {
 

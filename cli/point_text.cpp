@@ -3,10 +3,10 @@
 #include <cmath>
 #include <utility>
 
-#include "console/number_text.h"
-#include "console/status_codes.h"
-#include "geo/grid_arithmetic.h"
-#include "present/coordinate_text.h"
+#include "core/coordinate_text.h"
+#include "core/grid_arithmetic.h"
+#include "core/number_text.h"
+#include "core/status_codes.h"
 
 namespace {
 

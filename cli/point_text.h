@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/stored_file.h"
+#include "core/stored_file.h"
 
 // One coordinate as typed: its value in degrees, North and East positive, and what its hemisphere
 // letter said it is ('N' a latitude, 'E' a longitude, 0 no letter).

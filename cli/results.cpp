@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "console/number_text.h"
-#include "geo/grid_arithmetic.h"
-#include "geo/long_path.h"
-#include "present/coordinate_text.h"
+#include "core/coordinate_text.h"
+#include "core/grid_arithmetic.h"
+#include "core/long_path.h"
+#include "core/number_text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "cli/point_text.h"
-#include "geo/geodesic.h"
+#include "core/geodesic.h"
 
 enum class OutputFormat { kText, kTsv, kJson };
 

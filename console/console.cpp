@@ -4,7 +4,7 @@
 
 #include "console/console_device.h"
 #include "console/program_exit.h"
-#include "console/status_codes.h"
+#include "core/status_codes.h"
 
 namespace {
 

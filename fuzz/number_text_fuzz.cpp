@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/stored_file.h"
 #include "console/console.h"
-#include "console/number_text.h"
+#include "core/number_text.h"
+#include "core/stored_file.h"
 #include "fuzz/printable.h"
 
 namespace {

@@ -30,13 +30,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/calc_state.h"
-#include "app/main_menu.h"
 #include "console/console.h"
 #include "console/console_device.h"
 #include "console/program_exit.h"
 #include "console/screen.h"
 #include "fuzz/printable.h"
+#include "screens/calc_state.h"
+#include "screens/main_menu.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The console operations over the scripted key source: keys, prompts, the failure stop and Ctrl-Break.
 #include <gtest/gtest.h>
 
-#include "console/prompts.h"
+#include "screens/prompts.h"
 #include "tests/screen_harness.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/number_text.h"
+#include "core/number_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The main menu and its loop.
 #include <gtest/gtest.h>
 
-#include "app/main_menu.h"
+#include "screens/main_menu.h"
 #include "tests/fixtures.h"
 #include "tests/screen_harness.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "entry/edit_number.h"
+#include "screens/edit_number.h"
 #include "tests/screen_harness.h"
 
 namespace {

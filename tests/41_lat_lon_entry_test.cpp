@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "entry/lat_lon_entry.h"
+#include "screens/lat_lon_entry.h"
 #include "tests/screen_harness.h"
 
 namespace {

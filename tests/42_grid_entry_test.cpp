@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "entry/grid_entry.h"
+#include "screens/grid_entry.h"
 #include "tests/screen_harness.h"
 
 namespace {

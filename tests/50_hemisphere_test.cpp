@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/calc_state.h"
 #include "console/console.h"
-#include "present/hemisphere.h"
+#include "screens/calc_state.h"
+#include "screens/hemisphere.h"
 #include "tests/screen_harness.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/calc_state.h"
-#include "console/extended.h"
-#include "geo/grid_arithmetic.h"
-#include "present/grid_box.h"
+#include "core/extended.h"
+#include "core/grid_arithmetic.h"
+#include "screens/calc_state.h"
+#include "screens/grid_box.h"
 #include "tests/screen_harness.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/calc_state.h"
-#include "console/extended.h"
-#include "console/number_text.h"
-#include "geo/grid_arithmetic.h"
-#include "geo/grid_square.h"
+#include "core/extended.h"
+#include "core/grid_arithmetic.h"
+#include "core/number_text.h"
+#include "screens/calc_state.h"
+#include "screens/grid_square.h"
 #include "tests/screen_harness.h"
 
 namespace {

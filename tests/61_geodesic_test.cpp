@@ -8,10 +8,10 @@
 #include <random>
 #include <string>
 
-#include "console/extended.h"
-#include "console/number_text.h"
-#include "geo/geodesic.h"
-#include "geo/grid_arithmetic.h"
+#include "core/extended.h"
+#include "core/geodesic.h"
+#include "core/grid_arithmetic.h"
+#include "core/number_text.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/calc_state.h"
 #include "console/console.h"
-#include "console/extended.h"
-#include "geo/distance_report.h"
+#include "core/extended.h"
+#include "screens/calc_state.h"
+#include "screens/distance_report.h"
 #include "tests/screen_harness.h"
 
 namespace {

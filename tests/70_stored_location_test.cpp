@@ -12,10 +12,10 @@
 #include <fstream>
 #include <functional>
 
-#include "app/flows.h"
-#include "app/main_menu.h"
-#include "app/stored_file.h"
-#include "app/stored_location.h"
+#include "core/stored_file.h"
+#include "screens/flows.h"
+#include "screens/main_menu.h"
+#include "screens/stored_location.h"
 #include "tests/fixtures.h"
 #include "tests/screen_harness.h"
 

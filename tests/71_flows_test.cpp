@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/calc_state.h"
-#include "app/flows.h"
-#include "app/main_menu.h"
+#include "screens/calc_state.h"
+#include "screens/flows.h"
+#include "screens/main_menu.h"
 #include "tests/fixtures.h"
 #include "tests/screen_harness.h"
 

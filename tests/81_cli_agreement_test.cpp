@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/calc_state.h"
-#include "app/flows.h"
-#include "console/number_text.h"
-#include "geo/grid_arithmetic.h"
+#include "core/grid_arithmetic.h"
+#include "core/number_text.h"
+#include "screens/calc_state.h"
+#include "screens/flows.h"
 #include "tests/cli_harness.h"
 #include "tests/fixtures.h"
 #include "tests/screen_harness.h"

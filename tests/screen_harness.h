@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/calc_state.h"
 #include "console/console.h"
 #include "console/console_device.h"
 #include "console/program_exit.h"
+#include "screens/calc_state.h"
 
 // Thrown when a screen asks for a key the script does not have: the test has seen what it wanted.
 struct ScriptExhausted {};

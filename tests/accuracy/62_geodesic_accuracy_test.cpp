@@ -10,7 +10,7 @@
 #include <iomanip>
 #include <random>
 
-#include "geo/geodesic.h"
+#include "core/geodesic.h"
 
 namespace {
 

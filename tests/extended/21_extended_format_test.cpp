@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "console/soft_extended.h"
+#include "core/soft_extended.h"
 
 namespace {
 

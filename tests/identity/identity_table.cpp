@@ -13,13 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/calc_state.h"
-#include "app/flows.h"
 #include "console/console.h"
 #include "console/console_device.h"
-#include "console/number_text.h"
 #include "console/program_exit.h"
+#include "core/number_text.h"
 #include "fuzz/printable.h"
+#include "screens/calc_state.h"
+#include "screens/flows.h"
 
 namespace {
 

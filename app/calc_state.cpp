@@ -1,7 +1,0 @@
-#include "app/calc_state.h"
-
-CalcStateRecord CalcState;
-
-void ResetCalcState() {
-  CalcState = CalcStateRecord{};
-}

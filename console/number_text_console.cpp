@@ -1,7 +1,0 @@
-// The fixed-point form where it meets the console: written at the cursor.
-#include "console/console.h"
-#include "console/number_text.h"
-
-void WriteFixed(const Extended& value, int width, int decimals) {
-  WriteText(FixedText(value, width, decimals));
-}

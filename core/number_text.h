@@ -1,0 +1,94 @@
+// The text forms of numbers: fixed point on screen, the 23-character scientific form of the stored
+// location file, the grammar of a typed number, and the reading of a number from a file line.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "core/extended.h"
+
+// A value as its sign bit, up to 18 significant decimal digits and the power of ten of the first
+// digit (42.5 is "425000000000000000" with exponent 1). Zero has no digits and exponent 0.
+struct DecimalDigits {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+  char DigitAt(int i) const { return i >= 0 && i < static_cast<int>(digits.size()) ? digits[i] : '0'; }
+};
+
+// The value rounded to nearest (ties to even) at 18 significant digits.
+DecimalDigits DecimalDigitsOf(const Extended& value);
+// Keeps `count` significant digits, rounding halves away from zero on the digit string.
+void RoundDigits(DecimalDigits& number, int count);
+
+std::string FixedText(const Extended& value, int width, int decimals);
+// FixedText appended to `out`, which saves a string for each of the many numbers of a long batch.
+void AppendFixedText(std::string& out, const Extended& value, int width, int decimals);
+void AppendFixedText(std::string& out, double value, int width, int decimals);  // the same, for a double
+void WriteFixed(const Extended& value, int width, int decimals);                // FixedText to the console
+std::string StoredRealText(double value);                                       // always 23 characters
+
+// Text assembled in a buffer of its own and appended to `out` in one piece, when the buffer is full and
+// at the end: a batch line is some twenty short pieces, and an append to a string costs more than
+// copying a piece.
+class TextAssembly {
+ public:
+  explicit TextAssembly(std::string& out) : out_(out) {}
+  ~TextAssembly() { Flush(); }
+  TextAssembly(const TextAssembly&) = delete;
+  TextAssembly& operator=(const TextAssembly&) = delete;
+
+  void Put(std::string_view piece) {
+    if (piece.size() > sizeof text_ - size_) {
+      Flush();
+      out_.append(piece);
+      return;
+    }
+    std::memcpy(text_ + size_, piece.data(), piece.size());
+    size_ += piece.size();
+  }
+  void Put(char ch) {
+    if (size_ == sizeof text_) Flush();
+    text_[size_++] = ch;
+  }
+  // FixedText, and the same for a double.
+  void PutFixed(const Extended& value, int width, int decimals);
+  void PutFixed(double value, int width, int decimals);
+  void Flush() {
+    out_.append(text_, size_);
+    size_ = 0;
+  }
+
+ private:
+  template <typename Real>
+  void PutFixedValue(const Real& value, int width, int decimals);
+
+  std::string& out_;
+  char text_[512];
+  std::size_t size_ = 0;
+};
+
+struct ParsedNumber {
+  Extended value = 0;      // 0 on any error
+  int error_position = 0;  // 1-based index of the first character not accepted; 0 when valid
+  bool valid() const { return error_position == 0; }
+};
+ParsedNumber ParseNumberText(std::string_view text);
+// The form of nearly every number of a log, [sign]digits[.digits] with at most 19 digits, in one pass:
+// true with the value ParseNumberText gives, or false (where ParseNumberText must decide) for anything
+// else: blanks, an exponent, more digits, an error, or a build without the x87 type.
+bool ParseShortDecimal(std::string_view text, Extended& value);
+// The same form at the start of `text`, ended by a blank, a tab or the end of the text: true with the
+// value and the `length` read, false (`value` untouched) where ParseShortDecimal would be false for it.
+bool ParseShortDecimalToken(std::string_view text, Extended& value, std::size_t& length);
+double ParseNumber(std::string_view text);  // the value as a double; 0 for anything that is not a number
+
+// Reads the next number of the stored location file's bytes from `position`, then skips the rest of
+// its line. Returns 0 with the number in `value` (0 at the end of the file or at a character 26), or
+// status 106 when the run there is not a number a double can hold.
+int ReadStoredReal(std::string_view bytes, std::size_t& position, double& value);
+// Skips to just after the next line end, CR (and an LF right after it) or a lone LF; stops before a
+// character 26.
+void SkipLine(std::string_view bytes, std::size_t& position);

@@ -1,7 +1,0 @@
-// The grid square box screen.
-#pragma once
-
-#include "present/coordinate_text.h"  // EdgeHemi
-
-// Draws CalcState.Grid around its centre (CalcState.Lat, Lon) with its edges, then waits for a key.
-void ShowGridBox();

@@ -1,0 +1,7 @@
+#include "screens/calc_state.h"
+
+CalcStateRecord CalcState;
+
+void ResetCalcState() {
+  CalcState = CalcStateRecord{};
+}
