@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/screen.h"
+#include "core/extended.h"
 
 class ConsoleDevice;
 
@@ -28,6 +29,8 @@ void WriteText(std::string_view text);
 void WriteGlyphs(std::string_view text);
 void WriteChar(std::uint8_t ch);
 void WriteInt(long value);
+// The value in the fixed-point form of the number text, at the cursor.
+void WriteFixed(const Extended& value, int width, int decimals);
 void WriteLineEnd();
 void Beep();
 // Text in high intensity, then back to normal: how every screen shows the keys it offers.

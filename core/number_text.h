@@ -27,7 +27,6 @@ std::string FixedText(const Extended& value, int width, int decimals);
 // FixedText appended to `out`, which saves a string for each of the many numbers of a long batch.
 void AppendFixedText(std::string& out, const Extended& value, int width, int decimals);
 void AppendFixedText(std::string& out, double value, int width, int decimals);  // the same, for a double
-void WriteFixed(const Extended& value, int width, int decimals);                // FixedText to the console
 std::string StoredRealText(double value);                                       // always 23 characters
 
 // Text assembled in a buffer of its own and appended to `out` in one piece, when the buffer is full and
