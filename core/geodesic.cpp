@@ -23,20 +23,16 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "core/constants.h"
 #include "core/extended.h"
 
 namespace {
 
-// WGS-84 (a = 6378.137 km, f = 1/298.257223563) and the circle, to the digits the results rely on.
-const Extended kRadPerDeg = 0.0174532925199432957691_ext;  // pi/180
-const Extended kOneMinusF = 0.996647189335252519293_ext;   // 1 - f
-const Extended kQuarterF = 0.000838202666186870180_ext;    // f/4
-const Extended kHalfF = 0.00167640533237374036_ext;        // f/2
-const Extended kF2Over64 = 1.75645927400694431e-7_ext;     // f^2/64
-const Extended kA = 6378.137_ext;                          // semi-major axis, km
-const Extended kTwoPi = 6.28318530717958647703_ext;
-const Extended kPi = 3.14159265358979323846264338327950288_ext;
-const Extended kHalfPi = 1.57079632679489661923132169163975144_ext;
+using wgs84::kA;
+using wgs84::kF2Over64;
+using wgs84::kHalfF;
+using wgs84::kOneMinusF;
+using wgs84::kQuarterF;
 
 double Stored(const Extended& value) {
   return static_cast<double>(value);

@@ -3,6 +3,7 @@
 // in, longitudes West positive.
 #pragma once
 
+#include "core/constants.h"
 #include "core/extended.h"
 
 // Why a pair has no answer from the formula. The exact tests of RefusalOf come first; the formula
@@ -24,9 +25,6 @@ Refusal RefusalOf(double lat1, double lon1, double lat2, double lon2);
 // The message a refusal gets on every face: a zero distance (coincident, the same pole, too close to
 // have bearings) rather than antipodal points (antipodal, opposite poles).
 bool RefusedAsZeroDistance(Refusal refusal);
-
-// The statute mile, exactly, in kilometres: both faces give the distance in miles as km / kKmPerMile.
-inline const Extended kKmPerMile = 1.609344_ext;
 
 struct DistanceBearing {
   double distance_km = 0;

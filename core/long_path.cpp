@@ -2,16 +2,15 @@
 
 #include <cmath>
 
+#include "core/constants.h"
 #include "core/extended.h"
 
 namespace {
 
-const Extended kA = 6378.137_ext;                          // semi-major axis, km
-const Extended kF = 1 / 298.257223563_ext;                 // flattening
-const Extended kB = kA * (1 - kF);                         // semi-minor axis, km
-const Extended kE2 = kF * (2 - kF);                        // first eccentricity squared
-const Extended kRadPerDeg = 0.0174532925199432957691_ext;  // pi/180
-const Extended kPi = 3.14159265358979323846264338327950288_ext;
+using wgs84::kA;
+using wgs84::kF;
+const Extended kB = kA * (1 - kF);   // semi-minor axis, km
+const Extended kE2 = kF * (2 - kF);  // first eccentricity squared
 
 struct Vector {
   Extended x, y, z;

@@ -1,0 +1,24 @@
+// The constants of the ellipsoid, the circle and the mile, each written once with its value and unit.
+#pragma once
+
+#include "core/extended.h"
+
+// WGS-84.
+namespace wgs84 {
+inline const Extended kA = 6378.137_ext;           // semi-major axis, km
+inline const Extended kF = 1 / 298.257223563_ext;  // flattening
+// f's combinations in the distance formula, written out as decimal literals to the digits the results
+// rely on, so that both extended types hold the same bits.
+inline const Extended kOneMinusF = 0.996647189335252519293_ext;  // 1 - f
+inline const Extended kQuarterF = 0.000838202666186870180_ext;   // f/4
+inline const Extended kHalfF = 0.00167640533237374036_ext;       // f/2
+inline const Extended kF2Over64 = 1.75645927400694431e-7_ext;    // f^2/64
+}  // namespace wgs84
+
+inline const Extended kPi = 3.14159265358979323846264338327950288_ext;
+inline const Extended kTwoPi = 6.28318530717958647703_ext;
+inline const Extended kHalfPi = 1.57079632679489661923132169163975144_ext;
+inline const Extended kRadPerDeg = 0.0174532925199432957691_ext;  // pi/180
+
+// The statute mile, exactly, in kilometres: both faces give the distance in miles as km / kKmPerMile.
+inline const Extended kKmPerMile = 1.609344_ext;
