@@ -14,6 +14,7 @@
 #include "cli/point_text.h"
 #include "cli/results.h"
 #include "core/grid_arithmetic.h"
+#include "core/longitude.h"
 #include "core/number_text.h"
 
 namespace {
@@ -170,7 +171,7 @@ bool ReadPlainCoordinates(std::string_view line, std::size_t count, std::vector<
     if (!(std::fabs(numbers[k]) <= 90) || !(std::fabs(numbers[k + 1]) <= 180)) return false;
     CliPoint& point = points.emplace_back();
     point.lat = numbers[k];
-    point.lon = numbers[k + 1] == 0 ? 0.0 : -numbers[k + 1];  // West positive for the arithmetic
+    point.lon = WestFromTypedEast(numbers[k + 1]);
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include "core/coordinate_text.h"
 #include "core/grid_arithmetic.h"
 #include "core/long_path.h"
+#include "core/longitude.h"
 #include "core/number_text.h"
 
 namespace {
@@ -77,13 +78,13 @@ std::string FieldCoordinate(const OutputStyle& style, const Extended& value, boo
         is_lat ? LatHemiOf(static_cast<double>(value), ' ') : LonHemiOf(static_cast<double>(value), ' ');
     return DmsWithLetter(static_cast<double>(value), is_lat, letter);
   }
-  return SignedText(is_lat ? value : -value, decimals);
+  return SignedText(is_lat ? value : EastFromWest(value), decimals);
 }
 
 void PutCoordinates(nlohmann::ordered_json& object, const OutputStyle& style, const Extended& lat,
                     const Extended& lon, int decimals) {
   object["lat"] = Number(SignedText(lat, decimals));
-  object["lon"] = Number(SignedText(-lon, decimals));
+  object["lon"] = Number(SignedText(EastFromWest(lon), decimals));
   if (style.dms) {
     object["lat_dms"] = FieldCoordinate(style, lat, true, decimals);
     object["lon_dms"] = FieldCoordinate(style, lon, false, decimals);
@@ -183,8 +184,8 @@ std::string CentreResult(const OutputStyle& style, std::string_view square) {
       PutCoordinates(object, style, centre.lat, centre.lon, decimals);
       object["north"] = Number(SignedText(north, decimals));
       object["south"] = Number(SignedText(south, decimals));
-      object["west"] = Number(SignedText(-west, decimals));
-      object["east"] = Number(SignedText(-east, decimals));
+      object["west"] = Number(SignedText(EastFromWest(west), decimals));
+      object["east"] = Number(SignedText(EastFromWest(east), decimals));
       return JsonLine(object);
     }
   }
