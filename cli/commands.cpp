@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/line_reader.h"
 #include "cli/point_text.h"
 #include "cli/results.h"
 #include "core/grid_arithmetic.h"
@@ -22,9 +23,6 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kBadData = 1;
 constexpr int kUsage = 2;
-// A batch line longer than this is refused and its rest skipped, so one runaway line cannot make the
-// memory grow.
-constexpr std::size_t kLongestLine = 1024;
 
 constexpr const char* kDescription =
     "Grid squares, distances and bearings on the WGS-84 ellipsoid, with the same digits as gridcalc.\n"
@@ -87,67 +85,6 @@ std::vector<std::string_view> Views(const std::vector<std::string>& arguments) {
       views.push_back(token);
   return views;
 }
-
-// Reads lines of any length in bounded memory: a line beyond kLongestLine is cut and marked. A line that
-// lies whole in the read buffer is handed out where it lies; only one that runs past the buffer's end is
-// gathered into a string of its own.
-class LineReader {
- public:
-  explicit LineReader(std::FILE* file) : file_(file) {}
-  // The view stays good until the next call.
-  bool Next(std::string_view& line, bool& too_long) {
-    if (position_ < size_) {
-      const char* start = buffer_ + position_;
-      if (const auto* end = static_cast<const char*>(std::memchr(start, '\n', size_ - position_))) {
-        const auto length = static_cast<std::size_t>(end - start);
-        position_ += length + 1;
-        line = Finished(std::string_view(start, length), too_long);
-        return true;
-      }
-    }
-    gathered_.clear();
-    bool any = false;
-    for (;;) {
-      if (position_ == size_) {
-        size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-        position_ = 0;
-        if (size_ == 0 && std::ferror(file_)) error_ = errno;
-        if (size_ == 0) break;
-      }
-      any = true;
-      const char* start = buffer_ + position_;
-      const auto* end = static_cast<const char*>(std::memchr(start, '\n', size_ - position_));
-      const std::size_t length = end == nullptr ? size_ - position_ : static_cast<std::size_t>(end - start);
-      const std::size_t room = kLongestLine + 1 > gathered_.size() ? kLongestLine + 1 - gathered_.size() : 0;
-      gathered_.append(start, length < room ? length : room);
-      position_ += length;
-      if (end != nullptr) {
-        ++position_;
-        break;
-      }
-    }
-    if (!any) return false;
-    line = Finished(gathered_, too_long);
-    return true;
-  }
-  // The error number of a failed read (a directory, a device gone), or 0.
-  int error() const { return error_; }
-
- private:
-  // Without its CR, and cut to kLongestLine.
-  static std::string_view Finished(std::string_view line, bool& too_long) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    too_long = line.size() > kLongestLine;
-    return too_long ? line.substr(0, kLongestLine) : line;
-  }
-
-  std::FILE* file_;
-  char buffer_[1 << 16];
-  std::size_t position_ = 0;
-  std::size_t size_ = 0;
-  std::string gathered_;
-  int error_ = 0;
-};
 
 // The usual line of a log: `count` plain signed decimals (four, or two after --from), latitude before
 // longitude, each within its range, read in one pass. The points are what ReadPoint makes of the same
