@@ -282,6 +282,32 @@ int RunBatch(const Settings& settings, std::FILE* in, Output& out, std::FILE* er
   return any_bad ? kBadData : kDone;
 }
 
+// The first argument that is neither an option nor a value of --format, when it names none of the
+// subcommands registered with `app` (nor an alias of one); "" otherwise.
+std::string UnknownCommand(const CLI::App& app, int argc, const char* const* argv) {
+  const std::vector<const CLI::App*> commands = app.get_subcommands({});
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--format") ++i;
+    if (argument.empty() || argument.front() == '-') continue;
+    for (const CLI::App* command : commands)
+      if (command->check_name(argument)) return {};
+    return argument;
+  }
+  return {};
+}
+
+// The names of the registered subcommands, in their order: "square, centre, distance or batch".
+std::string CommandNames(const CLI::App& app) {
+  const std::vector<const CLI::App*> commands = app.get_subcommands({});
+  std::string names;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    if (i > 0) names += i + 1 == commands.size() ? " or " : ", ";
+    names += commands[i]->get_name();
+  }
+  return names;
+}
+
 }  // namespace
 
 int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file, std::FILE* err) {
@@ -320,17 +346,9 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
   }
 
   // A mistyped command would otherwise be reported only as a missing one.
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--format") ++i;
-    if (argument.empty() || argument.front() == '-') continue;
-    if (argument != "square" && argument != "centre" && argument != "center" && argument != "distance" &&
-        argument != "batch") {
-      Complain(err, "unknown command \"" + std::string(argument) +
-                        "\" (square, centre, distance or batch); see --help");
-      return kUsage;
-    }
-    break;
+  if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
+    Complain(err, "unknown command \"" + unknown + "\" (" + CommandNames(app) + "); see --help");
+    return kUsage;
   }
 
   std::ostringstream help_out, help_err;
