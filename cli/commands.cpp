@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -35,11 +36,7 @@ constexpr const char* kDescription =
 class Output {
  public:
   explicit Output(std::FILE* file) : file_(file) {}
-  void Write(std::string_view text) {
-    buffer_.append(text);
-    FlushWhenFull();
-  }
-  // The buffer itself, for results written straight into it; FlushWhenFull after each.
+  // The buffer, for results written straight into it; FlushWhenFull after each.
   std::string& buffer() { return buffer_; }
   void FlushWhenFull() {
     if (buffer_.size() >= 1 << 16) Flush();
@@ -174,28 +171,27 @@ bool ArgumentPoints(const Settings& settings, std::size_t wanted, std::vector<Cl
   return false;
 }
 
-int RunSquare(const Settings& settings, Output& out, std::FILE* err) {
+int RunSquare(const Settings& settings, const ResultWriter& writer, Output& out, std::FILE* err) {
   std::vector<CliPoint> points;
   int status = kDone;
   if (!ArgumentPoints(settings, 1, points, err, status)) return status;
   const CliPoint& point = points.front();
-  out.Write(SquareResult(StyleOf(settings), point.lat, point.lon,
-                         SquareOfPoint(point.lat, point.lon, settings.chars)));
+  writer.Square(out.buffer(), point.lat, point.lon, SquareOfPoint(point.lat, point.lon, settings.chars));
   return kDone;
 }
 
-int RunCentre(const Settings& settings, Output& out, std::FILE* err) {
+int RunCentre(const Settings& settings, const ResultWriter& writer, Output& out, std::FILE* err) {
   const std::optional<std::string> square = NormalGridSquare(settings.grid);
   if (!square) {
     Complain(err, "\"" + settings.grid +
                       "\" is not a grid square (2 to 10 characters: AA-RR, 00-99, AA-XX, 00-99, AA-XX)");
     return kBadData;
   }
-  out.Write(CentreResult(StyleOf(settings), *square));
+  writer.Centre(out.buffer(), *square);
   return kDone;
 }
 
-int RunDistance(const Settings& settings, Output& out, std::FILE* err) {
+int RunDistance(const Settings& settings, const ResultWriter& writer, Output& out, std::FILE* err) {
   std::vector<CliPoint> points;
   int status = kDone;
   if (!ArgumentPoints(settings, 2, points, err, status)) return status;
@@ -204,12 +200,12 @@ int RunDistance(const Settings& settings, Output& out, std::FILE* err) {
     Complain(err, RefusalMessage(result));
     return kBadData;
   }
-  AppendDistanceLine(out.buffer(), StyleOf(settings), result, 0);
+  writer.Distance(out.buffer(), result, 0);
   return kDone;
 }
 
-int RunBatch(const Settings& settings, std::FILE* in, Output& out, std::FILE* err) {
-  const OutputStyle style = StyleOf(settings);
+int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in, Output& out,
+             std::FILE* err) {
   const DistanceOptions options{settings.exact, settings.long_path};
   HomeLocation home;
   std::optional<CliPoint> from;
@@ -262,12 +258,13 @@ int RunBatch(const Settings& settings, std::FILE* in, Output& out, std::FILE* er
     }
     if (good) {
       const DistanceResult result = ComputeDistance(std::move(points[0]), std::move(points[1]), options);
-      AppendDistanceLine(out.buffer(), style, result, number);
+      writer.Distance(out.buffer(), result, number);
       out.FlushWhenFull();
       if (result.answer.refusal == Refusal::kNone) continue;
       error = RefusalMessage(result);
     } else {
-      out.Write(ErrorLine(style, number, error));
+      writer.Error(out.buffer(), number, error);
+      out.FlushWhenFull();
     }
     any_bad = true;
     std::fprintf(err, "gridcalc-cli: line %zu: %s\n", number, error.c_str());
@@ -361,12 +358,13 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
     return code == 0 ? kDone : kUsage;
   }
 
+  const std::unique_ptr<ResultWriter> writer = MakeResultWriter(StyleOf(settings));
   Output out(out_file);
   int status = kDone;
-  if (*square) status = RunSquare(settings, out, err);
-  if (*centre) status = RunCentre(settings, out, err);
-  if (*distance) status = RunDistance(settings, out, err);
-  if (*batch) status = RunBatch(settings, in, out, err);
+  if (*square) status = RunSquare(settings, *writer, out, err);
+  if (*centre) status = RunCentre(settings, *writer, out, err);
+  if (*distance) status = RunDistance(settings, *writer, out, err);
+  if (*batch) status = RunBatch(settings, *writer, in, out, err);
   if (!out.Flush()) {
     Complain(err, std::string("cannot write the results: ") + std::strerror(errno));
     return kBadData;
