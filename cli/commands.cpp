@@ -83,9 +83,27 @@ std::vector<std::string_view> Views(const std::vector<std::string>& arguments) {
   return views;
 }
 
+// Whether a '#' at `i` begins a batch line's comment: at the start of the line or after a blank, as
+// GeodSolve's --comment-delimiter allows; the comment runs to the end of the line. A '#' inside a token
+// is part of it.
+bool CommentAt(std::string_view line, std::size_t i) {
+  return line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t');
+}
+
+// The line without its comment; `commented` says whether it had one.
+std::string_view WithoutComment(std::string_view line, bool& commented) {
+  for (std::size_t i = line.find('#'); i != std::string_view::npos; i = line.find('#', i + 1))
+    if (CommentAt(line, i)) {
+      commented = true;
+      return line.substr(0, i);
+    }
+  commented = false;
+  return line;
+}
+
 // The usual line of a log: `count` plain signed decimals (four, or two after --from), latitude before
-// longitude, each within its range, read in one pass. The points are what ReadPoint makes of the same
-// tokens; false for anything else, which ReadPoints then reads and explains.
+// longitude, each within its range, and perhaps a comment, read in one pass. The points are what
+// ReadPoint makes of the same tokens; false for anything else, which ReadPoints then reads and explains.
 bool ReadPlainCoordinates(std::string_view line, std::size_t count, std::vector<CliPoint>& points) {
   double numbers[4] = {0, 0, 0, 0};
   std::size_t read = 0;
@@ -93,7 +111,7 @@ bool ReadPlainCoordinates(std::string_view line, std::size_t count, std::vector<
   for (;;) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
       ++i;
-    if (i == line.size()) break;
+    if (i == line.size() || CommentAt(line, i)) break;
     Extended value = 0;
     std::size_t length = 0;
     if (read == count || !ParseShortDecimalToken(line.substr(i), value, length)) return false;
@@ -248,9 +266,11 @@ int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in
       good = true;
     } else {
       points.clear();
-      SplitTokens(line, tokens);
+      bool commented = false;
+      SplitTokens(WithoutComment(line, commented), tokens);
       if (tokens.empty()) {
-        error = "the line is empty";
+        // Answered as an empty line is, so that every input line keeps its one result line.
+        error = commented ? "the line is only a comment" : "the line is empty";
       } else {
         if (from) points.push_back(*from);
         good = ReadPoints(tokens, 2, home, points, error, status);
