@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/line_reader.h"
+#include "cli/point_command.h"
 #include "cli/point_text.h"
 #include "cli/results.h"
 #include "core/grid_arithmetic.h"
@@ -299,6 +300,23 @@ int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in
   return any_bad ? kBadData : kDone;
 }
 
+// The points of `point` are read before rotctld is asked anything.
+int RunPoint(const Settings& settings, const PointSettings& point, std::FILE* out, std::FILE* err) {
+  HomeLocation home;
+  std::vector<CliPoint> points;
+  std::string error;
+  int status = kDone;
+  if (!ReadPoints(Tokens(point.from), 1, home, points, error, status)) {
+    Complain(err, "--from: " + error);
+    return status;
+  }
+  if (!ReadPoints(Views(point.target), 2, home, points, error, status)) {
+    Complain(err, error);
+    return status;
+  }
+  return RunPointCommand(point, points[0], points[1], StyleOf(settings).format, out, err);
+}
+
 // The first argument that is neither an option nor a value of --format, when it names none of the
 // subcommands registered with `app` (nor an alias of one); "" otherwise.
 std::string UnknownCommand(const CLI::App& app, int argc, const char* const* argv) {
@@ -362,6 +380,9 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
                       "GeographicLib's exact geodesic for every pair instead of the formula");
   }
 
+  PointSettings point_settings;
+  CLI::App* point = AddPointCommand(app, point_settings);
+
   // A mistyped command would otherwise be reported only as a missing one.
   if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
     Complain(err, "unknown command \"" + unknown + "\" (" + CommandNames(app) + "); see --help");
@@ -385,6 +406,7 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
   if (*centre) status = RunCentre(settings, *writer, out, err);
   if (*distance) status = RunDistance(settings, *writer, out, err);
   if (*batch) status = RunBatch(settings, *writer, in, out, err);
+  if (*point) status = RunPoint(settings, point_settings, out_file, err);
   if (!out.Flush()) {
     Complain(err, std::string("cannot write the results: ") + std::strerror(errno));
     return kBadData;
