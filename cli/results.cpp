@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/coordinate_text.h"
+#include "core/echo_text.h"
 #include "core/grid_arithmetic.h"
 #include "core/long_path.h"
 #include "core/longitude.h"
@@ -248,7 +249,7 @@ class TextWriter final : public ResultWriter {
   explicit TextWriter(const OutputStyle& style) : ResultWriter(style) {}
 
   void Error(std::string& out, std::size_t, std::string_view message) const override {
-    out.append("error: ").append(message).append(1, '\n');
+    out.append("error: ").append(EscapedForTerminal(message)).append(1, '\n');
   }
 
  private:
@@ -293,7 +294,7 @@ class TsvWriter final : public ResultWriter {
   explicit TsvWriter(const OutputStyle& style) : ResultWriter(style) {}
 
   void Error(std::string& out, std::size_t, std::string_view message) const override {
-    out.append("error\t").append(message).append(1, '\n');
+    out.append("error\t").append(EscapedForTerminal(message)).append(1, '\n');
   }
 
  private:
