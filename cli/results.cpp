@@ -70,11 +70,12 @@ std::string HumanCoordinate(const OutputStyle& style, const Extended& value, boo
 }
 
 // A coordinate for programs: signed decimal degrees, North and East positive (lon given West positive),
-// or with --dms the degrees/minutes/seconds text and its letter.
-std::string FieldCoordinate(const OutputStyle& style, const Extended& value, bool is_lat, int decimals) {
+// or with --dms the degrees/minutes/seconds text and its letter (`letter`, or the value's own when 0).
+std::string FieldCoordinate(const OutputStyle& style, const Extended& value, bool is_lat, int decimals,
+                            char letter = 0) {
   if (style.dms) {
-    const char letter =
-        is_lat ? LatHemiOf(static_cast<double>(value), ' ') : LonHemiOf(static_cast<double>(value), ' ');
+    if (letter == 0)
+      letter = is_lat ? TextLatLetter(static_cast<double>(value)) : TextLonLetter(static_cast<double>(value));
     return DmsWithLetter(static_cast<double>(value), is_lat, letter);
   }
   return SignedText(is_lat ? value : -value, decimals);
@@ -105,9 +106,7 @@ std::string Joined(std::initializer_list<std::string> fields) {
 }
 
 double ReversedBearing(double bearing) {
-  double reversed = bearing + 180;
-  if (reversed >= 360) reversed -= 360;
-  return reversed;
+  return BearingOfAzimuth(bearing + 180);
 }
 
 }  // namespace
@@ -146,8 +145,8 @@ std::string CentreResult(const OutputStyle& style, std::string_view square) {
   const GridCentreValue centre = GridCentreOfSquare(square);
   const GridHalfSize half = GridHalfSizeOf(square.size());
   const int decimals = square.size() <= 4 ? 1 : 6;
-  const char lat_letter = LatHemiOf(centre.lat, ' ');
-  const char lon_letter = LonHemiOf(centre.lon, ' ');
+  const char lat_letter = TextLatLetter(centre.lat);
+  const char lon_letter = TextLonLetter(centre.lon);
   // The edges are formed in extended precision, as the box forms them (West positive: the west edge
   // is the centre plus the half-width).
   const Extended north = centre.lat + half.lat;
@@ -155,13 +154,15 @@ std::string CentreResult(const OutputStyle& style, std::string_view square) {
   const Extended west = centre.lon + half.lon;
   const Extended east = centre.lon - half.lon;
   const std::string display = SquareDisplayForm(square);
+  const auto lat_edge = [&](const Extended& value) { return TextEdgeLetter(lat_letter, value, false); };
+  const auto lon_edge = [&](const Extended& value) { return TextEdgeLetter(lon_letter, value, true); };
   switch (style.format) {
     case OutputFormat::kText: {
       const auto lat_text = [&](const Extended& value) {
-        return HumanCoordinate(style, value, true, EdgeHemi(lat_letter, value, false), decimals);
+        return HumanCoordinate(style, value, true, lat_edge(value), decimals);
       };
       const auto lon_text = [&](const Extended& value) {
-        return HumanCoordinate(style, value, false, EdgeHemi(lon_letter, value, true), decimals);
+        return HumanCoordinate(style, value, false, lon_edge(value), decimals);
       };
       return "square  " + display + "\n" + "centre  " +
              HumanCoordinate(style, centre.lat, true, lat_letter, decimals) + "  " +
@@ -172,10 +173,10 @@ std::string CentreResult(const OutputStyle& style, std::string_view square) {
     case OutputFormat::kTsv:
       return Joined({display, FieldCoordinate(style, centre.lat, true, decimals),
                      FieldCoordinate(style, centre.lon, false, decimals),
-                     FieldCoordinate(style, north, true, decimals),
-                     FieldCoordinate(style, south, true, decimals),
-                     FieldCoordinate(style, west, false, decimals),
-                     FieldCoordinate(style, east, false, decimals)}) +
+                     FieldCoordinate(style, north, true, decimals, lat_edge(north)),
+                     FieldCoordinate(style, south, true, decimals, lat_edge(south)),
+                     FieldCoordinate(style, west, false, decimals, lon_edge(west)),
+                     FieldCoordinate(style, east, false, decimals, lon_edge(east))}) +
              "\n";
     case OutputFormat::kJson: {
       nlohmann::ordered_json object;
@@ -242,9 +243,9 @@ void AppendHumanPoint(TextAssembly& out, const OutputStyle& style, const CliPoin
     out.Put(SquareDisplayForm(point.square));
     return;
   }
-  AppendHumanCoordinate(out, style, point.lat, true, LatHemiOf(point.lat, ' '), kPointDecimals);
+  AppendHumanCoordinate(out, style, point.lat, true, TextLatLetter(point.lat), kPointDecimals);
   out.Put(", ");
-  AppendHumanCoordinate(out, style, point.lon, false, LonHemiOf(point.lon, ' '), kPointDecimals);
+  AppendHumanCoordinate(out, style, point.lon, false, TextLonLetter(point.lon), kPointDecimals);
 }
 
 // "5372.683 km (3338.431 miles), bearings 52.50 and 288.10 degrees"

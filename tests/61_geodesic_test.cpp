@@ -97,6 +97,20 @@ TEST(ComputeDistanceBearing, OnOneMeridianTheNorthwardBearingIs360) {
   EXPECT_EQ(ShownFor(north.lat, north.lon, south.lat, south.lon).bearing21, "360.00");
 }
 
+// The exact geodesic gives due north as 360 too, on a meridian and over a pole, and never -0.
+TEST(ExactDistanceBearing, DueNorthIs360AsInTheFormula) {
+  EXPECT_EQ(ExactDistanceBearing(45, 90, 46, 90).bearing12, 360);
+  EXPECT_EQ(ExactDistanceBearing(46, 90, 45, 90).bearing21, 360);
+  const DistanceBearingAnswer over_the_pole = FindDistanceBearing(0, 0, 0.5, 180);
+  EXPECT_EQ(over_the_pole.method, Method::kExactGeodesic);
+  EXPECT_EQ(over_the_pole.result.bearing12, 360);
+  EXPECT_EQ(over_the_pole.result.bearing21, 360);
+  const double azimuths[] = {0, -0.0, 360, -180, 180, -90, 540, 1e-300};
+  const double bearings[] = {360, 360, 360, 180, 180, 270, 180, 1e-300};
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(BearingOfAzimuth(azimuths[i]), bearings[i]) << azimuths[i];
+}
+
 TEST(ComputeDistanceBearing, OnTheEquatorTheBearingsAreDueWestAndEast) {
   DistanceBearing r;
   DistanceBearingTrace t;

@@ -231,7 +231,7 @@ TEST(CliDistance, ExactGeodesicAndLongPath) {
       {{"distance", "0", "0", "45", "0", "--long-path", "--format", "tsv"},
        "0.000000\t0.000000\t45.000000\t0.000000\t4984.944\t3097.501\t360.00\t180.00\tformula\t35022."
        "919\t21762.233\t180."
-       "00\t0.00\n",
+       "00\t360.00\n",
        0,
        ""},
   });
@@ -269,6 +269,60 @@ TEST(CliDistance, TheLongPathIsWhereTheReversedGeodesicPassesPointTwo) {
     }
     EXPECT_NEAR((low + high) / 2, long_km, 0.002 * long_km) << p.lat1 << " " << p.lon2;
     EXPECT_LT(miss((low + high) / 2), 60) << p.lat1 << " " << p.lon2;
+  }
+}
+
+// Due north is 360.00 whichever way the pair is computed: the formula, --exact, a pair switched to the
+// exact geodesic near the antipode, and the long path.
+TEST(CliDistance, DueNorthIs360InEveryMethod) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::size_t field;  // of the tsv line: 6 and 7 the bearings, 11 and 12 the long path's
+    const char* shown;
+  } cases[] = {
+      {{"45", "90", "46", "90"}, 6, "360.00"},                  // formula
+      {{"45", "90", "46", "90", "--exact"}, 6, "360.00"},       // exact
+      {{"0", "0", "0.5", "180"}, 6, "360.00"},                  // switched: over the North Pole
+      {{"0", "0", "0.5", "180"}, 7, "360.00"},                  // and back over it
+      {{"46", "90", "45", "90", "--exact"}, 7, "360.00"},       // the bearing back
+      {{"46", "90", "45", "90", "--long-path"}, 11, "360.00"},  // long path: north over the pole
+      {{"0", "0", "45", "0", "--long-path"}, 12, "360.00"},     // arriving from the south
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"--format", "tsv", "distance"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const CliRun run = RunCliWith(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> fields = Fields(Lines(run.out).at(0));
+    ASSERT_GT(fields.size(), c.field) << run.out;
+    EXPECT_EQ(fields[c.field], c.shown) << run.out;
+  }
+}
+
+// In text every coordinate carries its hemisphere letter, however near 180 or a pole, unless it is
+// exactly 0 or, for a longitude, exactly 180 (or an edge lying on those lines).
+TEST(CliText, EveryCoordinateCarriesItsLetterUnlessExactlyOnZeroOr180) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* start;  // the beginning of standard output
+  } cases[] = {
+      {{"distance", "10", "179.9995", "20", "-179.9995"}, "10.0000 N, 179.9995 E to 20.0000 N, 179.9995 W: "},
+      {{"distance", "89.99999", "-179.99999", "-90", "0.00000001"},
+       "90.0000 N, 180.0000 W to 90.0000 S, 0.0000 E: "},
+      {{"distance", "90", "180", "-0.00000001", "-180"}, "90.0000 N, 180.0000 to 0.0000 S, 180.0000: "},
+      {{"distance", "0", "0", "1", "-180", "--dms"}, "00:00:00, 000:00:00 to 01:00:00 N, 180:00:00: "},
+      {{"distance", "--dms", "-89.9999999", "179.9999999", "0", "-0.0000001"},
+       "90:00:00 S, 180:00:00 E to 00:00:00, 000:00:00 W: "},
+      {{"centre", "AA00aa00aa"},
+       "square  AA00aa00aa\ncentre  89.999913 S  179.999826 W\nnorth   89.999826 S\nsouth   90.000000 S\n"
+       "west    180.000000\neast    179.999653 W\n"},
+      {{"centre", "RR99xx99xx", "--dms"}, "square  RR99xx99xx\ncentre  90:00:00 N  179:59:59 E\n"},
+      {{"--format", "tsv", "--dms", "square", "0.0000001", "179.9999"}, "00:00:00 N\t180:00:00 E\t"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCliWith(c.arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, std::string(c.start).size()), c.start);
   }
 }
 
