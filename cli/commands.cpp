@@ -241,8 +241,7 @@ int RunSquare(const Settings& settings, Output& out, std::FILE* err) {
   int status = kDone;
   if (!ArgumentPoints(settings, 1, points, err, status)) return status;
   const CliPoint& point = points.front();
-  out.Write(SquareResult(StyleOf(settings), point.lat, point.lon,
-                         SquareOfPoint(point.lat, point.lon, settings.chars)));
+  out.Write(SquareResult(StyleOf(settings), point.lat, point.lon, SquareOfPoint(point, settings.chars)));
   return kDone;
 }
 

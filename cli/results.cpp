@@ -118,8 +118,9 @@ std::string SquareDisplayForm(std::string_view square) {
   return display;
 }
 
-std::string SquareOfPoint(double lat, double lon, int characters) {
-  return GridOfPoint(GridLatitudeLimited(lat), GridLongitudeLimited(lon), characters);
+std::string SquareOfPoint(const CliPoint& point, int characters) {
+  return GridOfPoint(GridLatitudeLimited(point.lat), GridLongitudeLimited(point.lon), characters,
+                     point.exact_lat, point.exact_lon);
 }
 
 std::string SquareResult(const OutputStyle& style, double lat, double lon, std::string_view square) {

@@ -23,7 +23,8 @@ std::string SquareDisplayForm(std::string_view square);
 // The square of a point, `characters` long. The point is limited first as option 5 limits it (a
 // latitude of 90 just inside the pole, 180 West or East just inside the western side of the 180th
 // meridian); lon West positive.
-std::string SquareOfPoint(double lat, double lon, int characters);
+// The cells are decided from the typed digits where the point was typed (see CliPoint).
+std::string SquareOfPoint(const CliPoint& point, int characters);
 std::string SquareResult(const OutputStyle& style, double lat, double lon, std::string_view square);
 
 // The centre and the four edges of a square (upper case, 2 to 10 characters), as the grid square box
