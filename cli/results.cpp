@@ -105,10 +105,6 @@ std::string Joined(std::initializer_list<std::string> fields) {
   return line;
 }
 
-double ReversedBearing(double bearing) {
-  return BearingOfAzimuth(bearing + 180);
-}
-
 }  // namespace
 
 std::string SquareDisplayForm(std::string_view square) {
@@ -211,10 +207,7 @@ DistanceResult ComputeDistance(CliPoint from, CliPoint to, const DistanceOptions
   result.zero_distance = RefusedAsZeroDistance(result.answer.refusal);
   if (options.long_path && result.answer.refusal == Refusal::kNone) {
     result.has_long_path = true;
-    result.long_path.distance_km = static_cast<double>(
-        Extended(GreatEllipseCircumferenceKm(lat1, lon1, lat2, lon2)) - result.answer.result.distance_km);
-    result.long_path.bearing12 = ReversedBearing(result.answer.result.bearing12);
-    result.long_path.bearing21 = ReversedBearing(result.answer.result.bearing21);
+    result.long_path = LongPathOf(lat1, lon1, lat2, lon2);
   }
   return result;
 }

@@ -48,8 +48,8 @@ struct DistanceResult {
 // the refusals, the formula, and the exact geodesic near the antipode; the exact geodesic for every
 // pair when asked; and the long path when asked.
 //
-// The long path goes the other way round: its bearings are the short path's reversed, its length the
-// circumference of the great ellipse through both points less the short distance.
+// The long path goes the other way round: the geodesic through both points that leaves point 1 nearest
+// the reversed bearing (LongPathOf).
 DistanceResult ComputeDistance(CliPoint from, CliPoint to, const DistanceOptions& options);
 
 // The message for a refused pair.

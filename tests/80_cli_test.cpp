@@ -237,39 +237,23 @@ TEST(CliDistance, ExactGeodesicAndLongPath) {
   });
 }
 
-// The long path checked against GeographicLib: the geodesic that leaves point 1 on the reversed
-// bearing comes back past point 2 after about the long-path distance. (The ellipsoid makes it miss
-// point 2 by a few km, so the closest approach is searched for along it.)
-TEST(CliDistance, TheLongPathIsWhereTheReversedGeodesicPassesPointTwo) {
+// The long path is the geodesic that leaves point 1 near the reversed bearing and passes through point
+// 2 the long way round, not the reversed short path: FN31PR to IO91 turns the beam 0.18 degrees further
+// and comes back 0.44 degrees off the reversed back bearing (GeographicLib's own solution).
+TEST(CliDistance, TheLongPathIsTheGeodesicThroughPointTwo) {
+  const CliRun run = RunCliWith({"distance", "FN31PR", "IO91", "--long-path", "--format", "json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json result = nlohmann::json::parse(run.out);
+  EXPECT_EQ(result["long_path"]["bearing"], 232.68);
+  EXPECT_EQ(result["long_path"]["back_bearing"], 107.66);
+  // The same line back: the geodesic from point 1 on that bearing reaches point 2 after that length
+  // (to the digits shown: 0.005 degree is some 3 km out at the far end, so only roughly here).
   const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
-  const struct {
-    double lat1, lon1, lat2, lon2;
-  } pairs[] = {
-      {40, -75, 51.5, -0.125}, {-33.9, 18.4, 35.7, 139.7}, {41.7, -72.7, -34.6, -58.4}, {60, 10, 61, 11}};
-  for (const auto& p : pairs) {
-    const CliRun run =
-        RunCliWith({"distance", std::to_string(p.lat1), std::to_string(p.lon1), std::to_string(p.lat2),
-                    std::to_string(p.lon2), "--long-path", "--exact", "--format", "json"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const nlohmann::json result = nlohmann::json::parse(run.out);
-    const double long_km = result["long_path"]["km"];
-    const double reversed = result["long_path"]["bearing"];
-    const GeographicLib::GeodesicLine line = wgs84.Line(p.lat1, p.lon1, reversed);
-    // Golden-section search for the closest approach within 500 km either side.
-    const auto miss = [&](double km) {
-      double lat = 0, lon = 0, metres = 0;
-      line.Position(km * 1000, lat, lon);
-      wgs84.Inverse(lat, lon, p.lat2, p.lon2, metres);
-      return metres / 1000;
-    };
-    double low = long_km - 500, high = long_km + 500;
-    for (int i = 0; i < 100; ++i) {
-      const double a = high - (high - low) * 0.618, b = low + (high - low) * 0.618;
-      (miss(a) < miss(b) ? high : low) = miss(a) < miss(b) ? b : a;
-    }
-    EXPECT_NEAR((low + high) / 2, long_km, 0.002 * long_km) << p.lat1 << " " << p.lon2;
-    EXPECT_LT(miss((low + high) / 2), 60) << p.lat1 << " " << p.lon2;
-  }
+  double lat = 0, lon = 0, miss = 0;
+  wgs84.Direct(result["from"]["lat"], result["from"]["lon"], result["long_path"]["bearing"],
+               static_cast<double>(result["long_path"]["km"]) * 1000, lat, lon);
+  wgs84.Inverse(lat, lon, result["to"]["lat"], result["to"]["lon"], miss);
+  EXPECT_LT(miss, 5000);
 }
 
 // Due north is 360.00 whichever way the pair is computed: the formula, --exact, a pair switched to the
@@ -452,7 +436,7 @@ TEST(CliJson, EveryObjectParsesBackWithItsFields) {
   EXPECT_EQ(first["bearing"], 52.5);
   EXPECT_EQ(first["back_bearing"], 288.1);
   EXPECT_EQ(first["method"], "formula");
-  EXPECT_EQ(first["long_path"]["bearing"], 232.5);
+  EXPECT_EQ(first["long_path"]["bearing"], 232.68);
   // A byte that is not UTF-8 in a bad line is replaced, and the line still gets its object.
   const nlohmann::json second = nlohmann::json::parse(lines[1]);
   EXPECT_EQ(second["line"], 2);
