@@ -4,6 +4,8 @@
 #include <GeographicLib/GeodesicLine.hpp>
 #include <cmath>
 
+#include "core/longitude.h"
+
 namespace {
 
 using GeographicLib::Geodesic;
@@ -91,8 +93,9 @@ double NewtonStep(const Trial& trial) {
 DistanceBearing LongPathOf(double lat1, double lon1, double lat2, double lon2) {
   const Geodesic& wgs84 = Geodesic::WGS84();
   double short_m = 0, azi1 = 0, azi2 = 0;
-  wgs84.Inverse(lat1, -lon1, lat2, -lon2, short_m, azi1, azi2);
-  const LongPathSearch search(lat1, -lon1, lat2, -lon2);
+  const double east1 = EastFromWest(lon1), east2 = EastFromWest(lon2);
+  wgs84.Inverse(lat1, east1, lat2, east2, short_m, azi1, azi2);
+  const LongPathSearch search(lat1, east1, lat2, east2);
   const double reversed = azi1 + 180;
 
   const Trial start = search.Try(reversed, search.Circuit(reversed) - short_m);
