@@ -269,6 +269,9 @@ TEST(TerminalMatrix, AnUnknownTermIsNamedEscaped) {
   SessionOptions options;
   options.term = "x\x1b]2;retitled\x07y";
   options.have_db = false;
+  // ncurses keeps the screen it began when it refuses a terminal type: not the program's to free,
+  // so the sanitizer's leak check (under the asan preset) is off for this one run.
+  options.wrapper = "env ASAN_OPTIONS=detect_leaks=0";
   TmuxSession session(options);
   EXPECT_EQ(session.WaitForExit(), 1);
   const Capture screen = session.Screen();
