@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/rotctld_client.h"
+#include "core/echo_text.h"
 #include "core/number_text.h"
 #include "core/rotator_azimuth.h"
 
@@ -19,8 +20,9 @@ constexpr int kFailed = 1;
 // rotctld (which may share its rotator with other programs).
 constexpr auto kPollInterval = std::chrono::milliseconds(250);
 
+// rotctld's answers are quoted in the messages: escaped, as every outside byte is.
 void Complain(std::FILE* err, const std::string& message) {
-  std::fprintf(err, "gridcalc-cli: %s\n", message.c_str());
+  std::fprintf(err, "gridcalc-cli: %s\n", EscapedForTerminal(message).c_str());
 }
 
 // False when the write failed (a full disk, a closed pipe).

@@ -58,14 +58,14 @@ bool ParseRotctldAddress(std::string_view text, RotctldAddress& address, std::st
   if (!text.empty() && text.front() == '[') {
     const std::size_t close = text.find(']');
     if (close == std::string_view::npos) {
-      error = "--rotctld \"" + PrintableReply(text) + "\": the \"[\" of an IPv6 address has no \"]\"";
+      error = "--rotctld \"" + std::string(text) + "\": the \"[\" of an IPv6 address has no \"]\"";
       return false;
     }
     host = text.substr(1, close - 1);
     const std::string_view rest = text.substr(close + 1);
     if (!rest.empty()) {
       if (rest.front() != ':') {
-        error = "--rotctld \"" + PrintableReply(text) + "\": only \":PORT\" may follow \"]\"";
+        error = "--rotctld \"" + std::string(text) + "\": only \":PORT\" may follow \"]\"";
         return false;
       }
       port = rest.substr(1);
@@ -78,14 +78,14 @@ bool ParseRotctldAddress(std::string_view text, RotctldAddress& address, std::st
     if (port.empty()) port = "?";
   }
   if (host.empty()) {
-    error = "--rotctld \"" + PrintableReply(text) + "\": no host (HOST, HOST:PORT or [IPv6]:PORT)";
+    error = "--rotctld \"" + std::string(text) + "\": no host (HOST, HOST:PORT or [IPv6]:PORT)";
     return false;
   }
   parsed.host = std::string(host);
   if (!port.empty()) {
     if (!AllDigits(port) || port.size() > 5 || std::stoi(std::string(port)) < 1 ||
         std::stoi(std::string(port)) > 65535) {
-      error = "--rotctld \"" + PrintableReply(text) + "\": the port is a number from 1 to 65535";
+      error = "--rotctld \"" + std::string(text) + "\": the port is a number from 1 to 65535";
       return false;
     }
     parsed.port = std::string(port);
@@ -97,22 +97,6 @@ bool ParseRotctldAddress(std::string_view text, RotctldAddress& address, std::st
 std::string AddressText(const RotctldAddress& address) {
   const bool ipv6 = address.host.find(':') != std::string::npos;
   return (ipv6 ? "[" + address.host + "]" : address.host) + ":" + address.port;
-}
-
-std::string PrintableReply(std::string_view bytes) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string shown;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
-      shown += c;
-    } else {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 15];
-    }
-  }
-  return shown;
 }
 
 RotctldClient::~RotctldClient() {
@@ -128,7 +112,7 @@ bool RotctldClient::Connect(const RotctldAddress& address, std::string& error) {
   addrinfo* found = nullptr;
   if (const int status = getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found);
       status != 0) {
-    error = "cannot find rotctld's host \"" + PrintableReply(address.host) +
+    error = "cannot find rotctld's host \"" + std::string(address.host) +
             "\": " + (status == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(status));
     return false;
   }
@@ -163,7 +147,7 @@ bool RotctldClient::Connect(const RotctldAddress& address, std::string& error) {
   }
   freeaddrinfo(found);
   if (socket_ < 0) {
-    error = "cannot connect to rotctld at " + PrintableReply(peer_) + ": " + last;
+    error = "cannot connect to rotctld at " + peer_ + ": " + last;
     return false;
   }
   return true;
@@ -181,10 +165,10 @@ bool RotctldClient::Send(const std::string& command, std::string& error) {
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (WaitFor(socket_, POLLOUT, deadline_) > 0) continue;
-      error = "rotctld at " + PrintableReply(peer_) + " took no command in time (--timeout)";
+      error = "rotctld at " + peer_ + " took no command in time (--timeout)";
       return false;
     }
-    error = "cannot send to rotctld at " + PrintableReply(peer_) + ": " + std::strerror(errno);
+    error = "cannot send to rotctld at " + peer_ + ": " + std::strerror(errno);
     return false;
   }
   return true;
@@ -199,12 +183,12 @@ bool RotctldClient::ReadLine(std::string& line, std::string& error) {
       return true;
     }
     if (pending_.size() > kLongestLine) {
-      error = "rotctld at " + PrintableReply(peer_) + " sent a line too long to be an answer";
+      error = "rotctld at " + peer_ + " sent a line too long to be an answer";
       return false;
     }
     const int ready = WaitFor(socket_, POLLIN, deadline_);
     if (ready == 0) {
-      error = "rotctld at " + PrintableReply(peer_) + " did not answer in time (--timeout)";
+      error = "rotctld at " + peer_ + " did not answer in time (--timeout)";
       return false;
     }
     char buffer[1024];
@@ -214,7 +198,7 @@ bool RotctldClient::ReadLine(std::string& line, std::string& error) {
       continue;
     }
     if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    error = "rotctld at " + PrintableReply(peer_) +
+    error = "rotctld at " + peer_ +
             (got == 0 ? std::string(" closed the connection") : ": " + std::string(std::strerror(errno)));
     return false;
   }
@@ -223,7 +207,7 @@ bool RotctldClient::ReadLine(std::string& line, std::string& error) {
 bool RotctldClient::Refusal(std::string_view line, const char* command, std::string& error) const {
   if (line.substr(0, 5) != "RPRT ") return false;
   if (line == "RPRT 0") return false;
-  error = "rotctld at " + PrintableReply(peer_) + " refused " + command + ": " + PrintableReply(line);
+  error = "rotctld at " + peer_ + " refused " + command + ": " + std::string(line);
   return true;
 }
 
@@ -234,7 +218,7 @@ bool RotctldClient::ReadDegrees(std::string_view text, const char* command, doub
     value = static_cast<double>(number.value);
     return true;
   }
-  error = "rotctld at " + PrintableReply(peer_) + " answered " + command + " with \"" + PrintableReply(text) +
+  error = "rotctld at " + peer_ + " answered " + command + " with \"" + std::string(text) +
           "\", not a number of degrees";
   return false;
 }
@@ -247,8 +231,8 @@ bool RotctldClient::ReadRange(RotatorRange& range, std::string& error) {
   // The first line is the protocol's version: 0 (hamlib before 4) gives the model and then min_az,
   // max_az, min_el and max_el as bare numbers; later versions "key=value" lines ending in "done".
   if (!AllDigits(line)) {
-    error = "rotctld at " + PrintableReply(peer_) + " answered " + command + " with \"" +
-            PrintableReply(line) + "\", not a protocol version";
+    error = "rotctld at " + peer_ + " answered " + command + " with \"" + std::string(line) +
+            "\", not a protocol version";
     return false;
   }
   const bool bare = line == "0";
@@ -257,7 +241,7 @@ bool RotctldClient::ReadRange(RotatorRange& range, std::string& error) {
   for (int count = 0;; ++count) {
     if (bare && count == 4) break;
     if (count == kMostStateLines) {
-      error = "rotctld at " + PrintableReply(peer_) + " did not end its " + command;
+      error = "rotctld at " + peer_ + " did not end its " + command;
       return false;
     }
     if (!ReadLine(line, error) || Refusal(line, command, error)) return false;
@@ -278,7 +262,7 @@ bool RotctldClient::ReadRange(RotatorRange& range, std::string& error) {
     }
   }
   if (!have_min || !have_max || !(range.min_az < range.max_az)) {
-    error = "rotctld at " + PrintableReply(peer_) + " gave no azimuth range in its " + command;
+    error = "rotctld at " + peer_ + " gave no azimuth range in its " + command;
     return false;
   }
   return true;
@@ -300,8 +284,7 @@ bool RotctldClient::SetPosition(double az, double el, std::string& error) {
   std::string line;
   if (!ReadLine(line, error) || Refusal(line, command.c_str(), error)) return false;
   if (line != "RPRT 0") {
-    error = "rotctld at " + PrintableReply(peer_) + " answered \"" + command + "\" with \"" +
-            PrintableReply(line) + "\"";
+    error = "rotctld at " + peer_ + " answered \"" + command + "\" with \"" + std::string(line) + "\"";
     return false;
   }
   return true;

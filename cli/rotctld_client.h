@@ -1,6 +1,7 @@
 // A client of hamlib's rotctld over TCP, in its plain protocol: one command a line, answers as lines,
 // errors as "RPRT n". Every wait ends at one deadline, so a rotctld that never answers cannot hold a
-// script up. Every answer is checked before it is used.
+// script up. Every answer is checked before it is used; the messages quote its bytes as they came,
+// for the caller to escape.
 #pragma once
 
 #include <chrono>
@@ -19,9 +20,6 @@ bool ParseRotctldAddress(std::string_view text, RotctldAddress& address, std::st
 
 // "host:port", or "[host]:port" for an IPv6 literal.
 std::string AddressText(const RotctldAddress& address);
-
-// A peer's bytes fit to be shown: printable ASCII as it is, anything else as \xNN.
-std::string PrintableReply(std::string_view bytes);
 
 struct RotatorRange {
   double min_az = 0, max_az = 0;

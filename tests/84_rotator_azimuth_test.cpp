@@ -101,10 +101,4 @@ TEST(RotctldAddress, HostPortAndIpv6Literals) {
   }
 }
 
-TEST(RotctldAddress, PeerBytesAreShownPrintable) {
-  EXPECT_EQ(PrintableReply("RPRT -1"), "RPRT -1");
-  EXPECT_EQ(PrintableReply("\x1b[2J\r\x7f\\"), "\\x1b[2J\\x0d\\x7f\\x5c");
-  EXPECT_EQ(PrintableReply(std::string("a\0b\xff", 4)), "a\\x00b\\xff");
-}
-
 }  // namespace
