@@ -3,19 +3,19 @@
 // connections closed half-way and answers that are not numbers. Also what is refused before anything
 // is sent.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/cli_harness.h"
@@ -39,7 +39,8 @@ struct Script {
 };
 
 // One rotctld connection at a time on 127.0.0.1 (or ::1), answering by the script, keeping every
-// command line it read.
+// command line it read. It serves from a child process, which shares nothing with the run under test
+// but the socket and the log of commands.
 class StandIn {
  public:
   explicit StandIn(Script script, bool ipv6 = false) : script_(std::move(script)) {
@@ -63,11 +64,25 @@ class StandIn {
       return;
     port_ = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
                        : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-    server_ = std::thread([this] { Serve(); });
+    int log[2];
+    if (pipe2(log, O_CLOEXEC) != 0) return;
+    server_ = fork();
+    if (server_ == 0) {
+      close(log[0]);
+      log_ = log[1];
+      Serve();
+      _exit(0);
+    }
+    close(log[1]);
+    log_ = log[0];
+    fcntl(log_, F_SETFL, O_NONBLOCK);
   }
   ~StandIn() {
-    stop_ = true;
-    if (server_.joinable()) server_.join();
+    if (server_ > 0) {
+      kill(server_, SIGKILL);
+      waitpid(server_, nullptr, 0);
+    }
+    if (log_ >= 0) close(log_);
     if (listener_ >= 0) close(listener_);
   }
 
@@ -75,11 +90,16 @@ class StandIn {
   std::string address(bool ipv6 = false) const {
     return (ipv6 ? "[::1]:" : "127.0.0.1:") + std::to_string(port_);
   }
+  // What the server logged so far: it logs a command before answering it, so a finished run's
+  // commands are all there.
   std::vector<std::string> commands() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Collect();
     return commands_;
   }
-  int connections() const { return connections_; }
+  int connections() {
+    Collect();
+    return connections_;
+  }
 
  private:
   bool Readable(int socket) const {
@@ -87,12 +107,30 @@ class StandIn {
     return poll(&entry, 1, 20) > 0;
   }
 
+  void Collect() {
+    char buffer[4096];
+    for (ssize_t got; (got = read(log_, buffer, sizeof buffer)) > 0;)
+      logged_.append(buffer, static_cast<std::size_t>(got));
+    for (std::size_t end; (end = logged_.find('\n')) != std::string::npos; logged_.erase(0, end + 1)) {
+      if (logged_[0] == kConnected) {
+        ++connections_;
+      } else {
+        commands_.push_back(logged_.substr(0, end));
+      }
+    }
+  }
+
+  void Log(const std::string& line) {
+    const std::string text = line + "\n";
+    if (write(log_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(1);
+  }
+
   void Serve() {
-    while (!stop_) {
+    for (;;) {
       if (!Readable(listener_)) continue;
       const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (connection < 0) continue;
-      ++connections_;
+      Log(std::string(1, kConnected));
       Converse(connection);
       close(connection);
     }
@@ -101,7 +139,7 @@ class StandIn {
   void Converse(int connection) {
     std::string pending;
     std::optional<std::string> sent;  // the azimuth and elevation of the last P
-    for (int number = 0; !stop_;) {
+    for (int number = 0;;) {
       const std::size_t end = pending.find('\n');
       if (end == std::string::npos) {
         if (!Readable(connection)) continue;
@@ -113,10 +151,7 @@ class StandIn {
       }
       const std::string command = pending.substr(0, end);
       pending.erase(0, end + 1);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        commands_.push_back(command);
-      }
+      Log(command);
       if (number == script_.close_at) return;
       const bool silent = script_.silent_at >= 0 && number >= script_.silent_at;
       ++number;
@@ -136,14 +171,16 @@ class StandIn {
     }
   }
 
+  static constexpr char kConnected = '\x01';  // a log line for an accepted connection
+
   Script script_;
   int listener_ = -1;
   int port_ = 0;
-  std::thread server_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> connections_{0};
-  std::mutex mutex_;
+  pid_t server_ = -1;
+  int log_ = -1;  // the child's end writes, the test's end reads
+  std::string logged_;
   std::vector<std::string> commands_;
+  int connections_ = 0;
 };
 
 CliRun Point(const StandIn& server, std::vector<std::string> arguments) {
