@@ -138,7 +138,12 @@ struct Settings {
   bool exact = false;
   std::string from;
   std::string file;
+  std::string rule;
 };
+
+DistanceOptions OptionsOf(const Settings& settings) {
+  return {settings.exact, settings.long_path, ContestRuleNamed(settings.rule)};
+}
 
 OutputStyle StyleOf(const Settings& settings) {
   OutputStyle style;
@@ -213,9 +218,9 @@ int RunDistance(const Settings& settings, const ResultWriter& writer, Output& ou
   std::vector<CliPoint> points;
   int status = kDone;
   if (!ArgumentPoints(settings, 2, points, err, status)) return status;
-  const DistanceResult result = ComputeDistance(points[0], points[1], {settings.exact, settings.long_path});
-  if (result.answer.refusal != Refusal::kNone) {
-    Complain(err, RefusalMessage(result));
+  const DistanceResult result = ComputeDistance(points[0], points[1], OptionsOf(settings));
+  if (const std::string message = UnansweredMessage(result); !message.empty()) {
+    Complain(err, message);
     return kBadData;
   }
   writer.Distance(out.buffer(), result, 0);
@@ -224,7 +229,7 @@ int RunDistance(const Settings& settings, const ResultWriter& writer, Output& ou
 
 int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in, Output& out,
              std::FILE* err) {
-  const DistanceOptions options{settings.exact, settings.long_path};
+  const DistanceOptions options = OptionsOf(settings);
   HomeLocation home;
   std::optional<CliPoint> from;
   if (!settings.from.empty()) {
@@ -280,8 +285,8 @@ int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in
       const DistanceResult result = ComputeDistance(std::move(points[0]), std::move(points[1]), options);
       writer.Distance(out.buffer(), result, number);
       out.FlushWhenFull();
-      if (result.answer.refusal == Refusal::kNone) continue;
-      error = RefusalMessage(result);
+      error = UnansweredMessage(result);
+      if (error.empty()) continue;
     } else {
       writer.Error(out.buffer(), number, error);
       out.FlushWhenFull();
@@ -360,6 +365,10 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
                       "Also the long path: the rest of the geodesic the other way round");
     command->add_flag("--exact", settings.exact,
                       "GeographicLib's exact geodesic for every pair instead of the formula");
+    command
+        ->add_option("--rule", settings.rule,
+                     "A contest's distance and points too: iaru-r1 (IARU Region 1, per km)")
+        ->check(CLI::IsMember({"iaru-r1"}));
   }
 
   // A mistyped command would otherwise be reported only as a missing one.
