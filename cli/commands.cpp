@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/edi_command.h"
 #include "cli/line_reader.h"
 #include "cli/point_text.h"
 #include "cli/results.h"
@@ -371,6 +372,9 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
         ->check(CLI::IsMember({"iaru-r1"}));
   }
 
+  EdiSettings edi_settings;
+  CLI::App* edi = AddEdiCommand(app, edi_settings);
+
   // A mistyped command would otherwise be reported only as a missing one.
   if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
     Complain(err, "unknown command \"" + unknown + "\" (" + CommandNames(app) + "); see --help");
@@ -394,6 +398,7 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
   if (*centre) status = RunCentre(settings, *writer, out, err);
   if (*distance) status = RunDistance(settings, *writer, out, err);
   if (*batch) status = RunBatch(settings, *writer, in, out, err);
+  if (*edi) status = RunEdi(edi_settings, in, out_file, err);
   if (!out.Flush()) {
     Complain(err, std::string("cannot write the results: ") + std::strerror(errno));
     return kBadData;
