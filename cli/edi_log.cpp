@@ -308,13 +308,14 @@ class Checker {
                                        " (N) but scores 0 points now; the multipliers are left as they are");
   }
 
-  // A claim compared (when the header makes it); corrected (when the records could all be read) by replacing `span`.
+  // A claim compared (when the header makes it); corrected (when the records could all be read) by replacing
+  // `span`.
   void Claim(const char* name, std::string_view claimed, const std::string& computed, Span span, bool same) {
     const HeaderKey& key = Key(name);
     if (same) return;
     if (key.line == 0) return;  // not claimed: nothing to differ from, nowhere to splice
     check_.differences.push_back(LinePrefix(key.line) + name + ": claimed " + Shown(Trimmed(claimed)) +
-                                 ", computed " + computed);
+                                 ", computed " + Shown(computed));
     if (unreadable_ == 0) Edit(span, computed);
   }
 
