@@ -200,7 +200,7 @@ int RunSquare(const Settings& settings, const ResultWriter& writer, Output& out,
   int status = kDone;
   if (!ArgumentPoints(settings, 1, points, err, status)) return status;
   const CliPoint& point = points.front();
-  writer.Square(out.buffer(), point.lat, point.lon, SquareOfPoint(point.lat, point.lon, settings.chars));
+  writer.Square(out.buffer(), point.lat, point.lon, SquareOfPoint(point, settings.chars));
   return kDone;
 }
 

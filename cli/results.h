@@ -26,7 +26,8 @@ std::string SquareDisplayForm(std::string_view square);
 // The square of a point, `characters` long. The point is limited first as option 5 limits it (a
 // latitude of 90 just inside the pole, 180 West or East just inside the western side of the 180th
 // meridian); lon West positive.
-std::string SquareOfPoint(double lat, double lon, int characters);
+// The cells are decided from the typed digits where the point was typed (see CliPoint).
+std::string SquareOfPoint(const CliPoint& point, int characters);
 
 struct DistanceOptions {
   bool exact = false;               // GeographicLib's exact geodesic for every pair
@@ -51,8 +52,8 @@ struct DistanceResult {
 // the refusals, the formula, and the exact geodesic near the antipode; the exact geodesic for every
 // pair when asked; and the long path when asked.
 //
-// The long path goes the other way round: its bearings are the short path's reversed, its length the
-// circumference of the great ellipse through both points less the short distance.
+// The long path goes the other way round: the geodesic through both points that leaves point 1 nearest
+// the reversed bearing (LongPathOf).
 DistanceResult ComputeDistance(CliPoint from, CliPoint to, const DistanceOptions& options);
 
 // The message for a refused pair.
