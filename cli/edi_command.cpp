@@ -65,8 +65,8 @@ bool WriteAllTo(std::FILE* file, std::string_view text) {
 }  // namespace
 
 CLI::App* AddEdiCommand(CLI::App& app, EdiSettings& settings) {
-  CLI::App* edi = app.add_subcommand(
-      "edi", "An EDI (REG1TEST) contest log re-scored by the IARU Region 1 rule: its differences, or --fix");
+  CLI::App* edi =
+      app.add_subcommand("edi", "An EDI contest log re-scored by the IARU Region 1 rule; --fix corrects it");
   edi->add_option("file", settings.file, "FILE, or - for standard input (the default)");
   CLI::Option* fix = edi->add_flag(
       "--fix", settings.fix, "Write the log with its points and claims corrected, every other byte kept");
