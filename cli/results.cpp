@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "core/c_locale.h"
 #include "core/coordinate_text.h"
 #include "core/grid_arithmetic.h"
 #include "core/long_path.h"
@@ -25,7 +26,7 @@ std::string SignedText(const Extended& value, int decimals) {
 
 // A number in JSON from its text, so that the digits are the screens'.
 nlohmann::ordered_json Number(const std::string& text) {
-  return std::strtod(text.c_str(), nullptr);
+  return strtod_l(text.c_str(), nullptr, CLocale());
 }
 
 // "41:43:45 N", "072:42:30 W", or without a letter when the value has none.
