@@ -14,7 +14,8 @@ inline constexpr const char* kStoredLocationFile = "DB.DAT";
 inline constexpr std::size_t kStoredFileLimit = 64 * 1024;
 
 // Whether the file can be opened for reading as a stored location: a regular file (after following
-// links) that is not empty. Opening never blocks (a FIFO of that name is simply not one).
+// links) that is not empty. Nothing but a regular file is ever opened (a FIFO or a device of that
+// name is simply not one).
 bool StoredFileOpens(const char* path);
 
 // Reads the whole file into `bytes`. Returns 0, the status of the failed open or read, 5 for
@@ -42,12 +43,6 @@ StoredLocationRecord LoadStoredLocation(const char* path);
 std::string StoredLocationText(double lat, double lon, std::string_view grid);
 
 // Replaces the file with `text` so that it always holds one whole location, old or new, even when
-// several copies of the program save at once. Returns 0 or the status of the failure; on failure
-// the file is as it was and no temporary file is left.
-//
-// The text goes to a temporary file of its own beside the file, is flushed to disk and renamed over
-// it; the replaced file's owner, group and mode are kept. Where that cannot be done (a directory the
-// user may not write, an owner the process cannot give a new file) a writable file is rewritten in
-// place. A symbolic link owned by the user is followed and its target replaced; a link owned by
-// anyone else is never written through (status 5). Anything but a regular file is never replaced.
+// several copies of the program save at once (ReplaceFileText, core/user_files.h). Returns 0 or the
+// status of the failure; on failure the file is as it was and no temporary file is left.
 int SaveStoredFile(const char* path, std::string_view text);

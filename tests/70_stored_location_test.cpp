@@ -1,7 +1,9 @@
 // The stored location file DB.DAT, the first run and option 8.
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/acl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -474,6 +476,87 @@ TEST_F(StoredLocation, AFileThatCannotBeReplacedIsRewrittenInPlace) {
     EXPECT_EQ(StatOf(path).st_ino, inode) << c.name;
     EXPECT_EQ(StatOf(path).st_uid, c.file_owner) << c.name;
     EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"DB.DAT"}) << c.name;
+  }
+}
+
+// Rewritten in place under a file-size limit (as a full disk would stop it): the whole new text is
+// known to fit before any old byte changes, so the file is the old one byte for byte and the save
+// ends with the disk-write error. (It once held the new latitude's first bytes and the old rest.)
+TEST_F(StoredLocation, AnInPlaceRewriteThatCannotFinishLeavesTheOldFile) {
+  ASSERT_EQ(geteuid(), 0u);
+  const std::string path = directory() + "/DB.DAT";
+  const std::string next = StoredLocationText(-33.5, -151.25, "QF56PM");  // 58 bytes
+  const std::string longer_old = std::string(kFn31prFile) + "a longer old file than the new one\r\n";
+  const struct {
+    const char* name;
+    std::string old;
+    long limit;
+    int status;
+  } cases[] = {
+      {"as long as the new text, limit 5", kFn31prFile, 5, 101},
+      {"as long as the new text, limit one byte short", kFn31prFile, 57, 101},
+      {"shorter than the new text, limit between", "41.714\n72.727\nFN31PR\n", 30, 101},
+      {"longer than the new text, limit 5", longer_old, 5, 101},
+      {"longer than the new text, limit just enough", longer_old, 58, 0},
+  };
+  for (const auto& c : cases) {
+    chown(directory().c_str(), 0, 0);
+    chmod(directory().c_str(), 0755);
+    WriteStoredFile(c.old);
+    chown(path.c_str(), 65534, 65534);
+    const ino_t inode = StatOf(path).st_ino;
+    EXPECT_EQ(AsPlainUser([&] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{static_cast<rlim_t>(c.limit), static_cast<rlim_t>(c.limit)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                return SaveStoredFile("DB.DAT", next);
+              }),
+              c.status)
+        << c.name;
+    EXPECT_EQ(ReadStoredFile(), c.status == 0 ? next : c.old) << c.name;
+    EXPECT_EQ(StatOf(path).st_ino, inode) << c.name;
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"DB.DAT"}) << c.name;
+  }
+}
+
+// The access ACL of a file as text, or "" without one beyond its mode.
+std::string AccessAclText(const std::string& path) {
+  const acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+  if (acl == nullptr) return "";
+  char* text = acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
+  const std::string result = text != nullptr ? text : "";
+  acl_free(text);
+  acl_free(acl);
+  return result;
+}
+
+// A DB.DAT shared with another user through an ACL: the replacement carries the same ACL, so no one
+// gains or loses access (without it, the group's bits became the ACL's mask: rw).
+TEST_F(StoredLocation, AReplacedFileKeepsItsAcl) {
+  const std::string path = directory() + "/DB.DAT";
+  const struct {
+    const char* name;
+    const char* acl;
+  } cases[] = {
+      {"a named user may write", "user::rw-,user:65534:rw-,group::r--,mask::rw-,other::---"},
+      {"a named group may read, the mask narrows the owning group",
+       "u::rw-,g::rw-,g:65534:r--,m::r--,o::r--"},
+      {"no ACL beyond the mode", "u::rw-,g::r--,o::---"},
+  };
+  for (const auto& c : cases) {
+    WriteStoredFile(kFn31prFile);
+    const acl_t acl = acl_from_text(c.acl);
+    ASSERT_NE(acl, nullptr) << c.name;
+    ASSERT_EQ(acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl), 0) << c.name;
+    acl_free(acl);
+    const std::string before = AccessAclText(path);
+    const mode_t mode_before = StatOf(path).st_mode & 07777;
+    const ino_t inode = StatOf(path).st_ino;
+    ASSERT_EQ(SaveStoredFile("DB.DAT", StoredLocationText(1, 2, "JJ00AA")), 0) << c.name;
+    EXPECT_NE(StatOf(path).st_ino, inode) << c.name << ": replaced, not rewritten";
+    EXPECT_EQ(AccessAclText(path), before) << c.name;
+    EXPECT_EQ(StatOf(path).st_mode & 07777, mode_before) << c.name;
+    EXPECT_EQ(ReadStoredFile(), StoredLocationText(1, 2, "JJ00AA")) << c.name;
   }
 }
 
