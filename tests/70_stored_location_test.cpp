@@ -4,8 +4,10 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/acl.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -359,6 +361,45 @@ TEST_F(StoredLocation, OddThingsNamedDbDat) {
     }
   }
   EXPECT_TRUE(std::filesystem::exists("/dev/zero") && !std::filesystem::is_regular_file("/dev/zero"));
+}
+
+// A device behind DB.DAT (a link to /dev/ptmx, a tape, a modem) is never opened, not even to learn
+// what it is: opening some devices acts. A node of /dev/null's device stands in for them, watched
+// for opens.
+TEST_F(StoredLocation, ADeviceBehindTheNameIsNeverOpened) {
+  ASSERT_EQ(geteuid(), 0u) << "making a device node needs root";
+  const std::string device = directory() + "/device";
+  ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  ASSERT_EQ(symlink("device", (directory() + "/DB.DAT").c_str()), 0);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, device.c_str(), IN_OPEN), 0);
+  const auto opens = [&] {
+    int count = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t length; (length = read(watch, events, sizeof events)) > 0;) {
+      for (char* at = events; at < events + length;
+           at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+        ++count;
+    }
+    return count;
+  };
+  const struct {
+    const char* name;
+    std::function<int()> use;
+  } uses[] = {
+      {"the start-up test", [] { return StoredFileOpens("DB.DAT") ? 0 : 5; }},
+      {"a read", [] { return LoadStoredLocation("DB.DAT").status; }},
+      {"a save", [] { return SaveStoredFile("DB.DAT", kFn31prFile); }},
+  };
+  for (const auto& use : uses) {
+    EXPECT_EQ(use.use(), 5) << use.name;
+    EXPECT_EQ(opens(), 0) << use.name;
+  }
+  // The watch itself sees an open.
+  close(open(device.c_str(), O_RDONLY | O_CLOEXEC));
+  EXPECT_EQ(opens(), 1);
+  close(watch);
 }
 
 // Reading stops at a bound whatever the file's size: a file of nearly 4 GiB (sparse, so it costs no
