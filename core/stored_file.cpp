@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <optional>
 
+#include "core/grid_arithmetic.h"
 #include "core/number_text.h"
 #include "core/status_codes.h"
 #include "core/user_files.h"
@@ -81,9 +83,11 @@ StoredLocationRecord ParseStoredLocation(std::string_view bytes) {
   std::size_t position = 0;
   const auto read_number = [&](int line, double& value, double limit) {
     if (record.status != 0) return;
-    int status = ReadStoredReal(bytes, position, value);
-    // Beyond the globe no screen can show it and no distance can use it.
-    if (status == 0 && !(std::fabs(value) <= limit)) status = status::kInvalidNumericFormat;
+    bool found = false;
+    int status = ReadStoredReal(bytes, position, value, &found);
+    // A missing line (a shortened file, a crash's zeros) is no location, and neither is one beyond
+    // the globe, which no screen can show and no distance can use.
+    if (status == 0 && (!found || !(std::fabs(value) <= limit))) status = status::kInvalidNumericFormat;
     if (status != 0) {
       record.status = status;
       record.failed_line = line;
@@ -92,7 +96,16 @@ StoredLocationRecord ParseStoredLocation(std::string_view bytes) {
   };
   read_number(1, record.lat, 90);
   read_number(2, record.lon, 180);
-  if (record.status == 0) record.grid = ReadGridLine(bytes, position);
+  if (record.status != 0) return record;
+  record.grid = ReadGridLine(bytes, position);
+  // The square the location was written with: 4 or 6 characters of the grid alphabet. Anything else
+  // would be used as a square off the globe, or as none at all.
+  const std::optional<std::string> square = NormalGridSquare(record.grid);
+  if (!square || (square->size() != 4 && square->size() != 6)) {
+    record.status = status::kInvalidNumericFormat;
+    record.failed_line = 3;
+    record.grid.clear();
+  }
   return record;
 }
 

@@ -24,16 +24,17 @@ int ReadStoredFileBytes(const char* path, std::string& bytes);
 
 struct StoredLocationRecord {
   int status = 0;       // 0, or the status code with which reading the file ends
-  int failed_line = 0;  // the number line (1 or 2) at which reading ended; 0 when it ended at the open
+  int failed_line = 0;  // the line (1 to 3) at which reading ended; 0 when it ended at the open
   double lat = 0;       // degrees, North positive
   double lon = 0;       // degrees, West positive
   std::string grid;     // at most 6 characters, upper case
 };
 
-// The three lines: each ends with CR LF, a lone CR or a lone LF; a missing line reads as 0 or as an
-// empty square. An empty file is no stored location (status 2, as a missing one); a number that is
-// not one, or a latitude outside -90..90 or a longitude outside -180..180, is a malformed file (106).
-// The grid square is its line's first 6 characters, upper-cased.
+// The three lines: each ends with CR LF, a lone CR or a lone LF. An empty file is no stored location
+// (status 2, as a missing one). A missing line, a number that is not one, a latitude outside -90..90
+// or a longitude outside -180..180, or a grid line that is no 4- or 6-character square is a
+// malformed file (106), with the line at which reading ends. The grid square is its line's first
+// 6 characters, upper-cased.
 StoredLocationRecord ParseStoredLocation(std::string_view bytes);
 // Reads and parses the file.
 StoredLocationRecord LoadStoredLocation(const char* path);

@@ -84,13 +84,9 @@ TEST_F(StoredLocation, ReadingTakesSixGridCharactersAndSkipsTheRestOfEachLine) {
   EXPECT_EQ(lat, 41.714);
   EXPECT_EQ(lon, -71);
   EXPECT_EQ(grid, "FN31PR");
-  WriteStoredFile(" 1\r\n 2\r\nFN\r\n");
+  WriteStoredFile(" 1\r\n 2\r\nFN31\r\n");
   ReadStoredLocation(lat, lon, grid);
-  EXPECT_EQ(grid, "FN");
-  WriteStoredFile(" 1\r\n");  // a shortened file reads as zeros and an empty square
-  ReadStoredLocation(lat, lon, grid);
-  EXPECT_EQ(lon, 0);
-  EXPECT_EQ(grid, "");
+  EXPECT_EQ(grid, "FN31");
 }
 
 TEST_F(StoredLocation, FirstRunAsksForTheFormatAndTheLocationAndCreatesTheFile) {
@@ -233,15 +229,6 @@ TEST_F(StoredLocation, OptionEightManyTimesKeepsNoFileOpen) {
   EXPECT_EQ(CalcState.StoreFile, nullptr);
 }
 
-TEST_F(StoredLocation, ControlCharactersInTheGridLineStayCellBytes) {
-  WriteStoredFile(" 1\r\n 1\r\n\a\b\t\x1b[2J\r\n");
-  CalcState.Choice = '8';
-  keys.Type("?");
-  ASSERT_FALSE(Run(ReviewStoredLocation));
-  EXPECT_EQ(Row(12), "                        Grid Square = \a\b\t\x1b{R");  // the terminal shows glyphs
-  EXPECT_EQ(Beeps(), 0);
-}
-
 TEST_F(StoredLocation, FileFaultsEndWithTheirStatus) {
   CalcState.Choice = '8';
   EXPECT_EQ(StatusInChild([] { ReviewStoredLocation(); }), 2);  // missing
@@ -284,7 +271,7 @@ TEST_F(StoredLocation, AReplacedFileKeepsItsPermissions) {
 TEST(StoredFileParse, HandEditedFiles) {
   const struct {
     const char* name;
-    const char* bytes;
+    std::string bytes;
     int status;
     int failed_line;
     double lat;
@@ -297,7 +284,19 @@ TEST(StoredFileParse, HandEditedFiles) {
       {"CR line ends", "41.714\r72.727\rFN31PR", 0, 0, 41.714, 72.727, "FN31PR"},
       {"square in display form", "41.714\n72.727\nFN31pr\n", 0, 0, 41.714, 72.727, "FN31PR"},
       {"empty: no stored location", "", 2, 0, 0, 0, ""},
-      {"shortened: zeros and no square", " 1\n", 0, 0, 1, 0, ""},
+      {"a 4-character square", "41.5\n73\nFN31\n", 0, 0, 41.5, 73, "FN31"},
+      {"a number of 70 characters, leading zeros",
+       "0000000000000000000000000000000000000000000000000000000000000000041.5\n-1\nJN00AA\n", 0, 0, 41.5, -1,
+       "JN00AA"},
+      // What a crash, an editor or a stray write can leave: no location, a malformed file.
+      {"shortened after the latitude", " 1\n", 106, 2, 1, 0, ""},
+      {"shortened after the longitude", " 1\n 2\n", 106, 3, 1, 2, ""},
+      {"one line end", "\r\n", 106, 1, 0, 0, ""},
+      {"zero-filled", std::string(58, '\0'), 106, 1, 0, 0, ""},
+      {"a square off the grid", "1\n2\nZZ99ZZ\n", 106, 3, 1, 2, ""},
+      {"a field only", "1\n2\nFN\n", 106, 3, 1, 2, ""},
+      {"five characters", "1\n2\nFN31P\n", 106, 3, 1, 2, ""},
+      {"control bytes", "1\n2\n\a\b\t\x1b[2J\n", 106, 3, 1, 2, ""},
       {"the poles and the date line", "-90\n-180\nAA00AA\n", 0, 0, -90, -180, "AA00AA"},
       {"latitude 95", "95\n72\nFN31PR\n", 106, 1, 0, 0, ""},
       {"latitude 1E+0035", " 1.00000000000000E+0035\r\n 1\r\nFN31PR\r\n", 106, 1, 0, 0, ""},
@@ -648,34 +647,34 @@ TEST_F(StoredLocation, ALinkIsFollowedOnlyWhenItIsTheUsersOwn) {
 
 namespace {
 
-// A hand-made file may hold any grid line. Option 1 uses a square shorter than four characters as
-// it stands; missing characters count as the first of their kind, and characters outside the grid
-// alphabet are used unchecked. Nothing reads past the text, and the report stays finite.
-TEST_F(StoredLocation, OddStoredSquaresInOptionOneNeverReadPastTheTextOrCrash) {
-  for (const char* grid : {"FN", "", "F", "FN3", "zz~~", "\x01\x02\x03\x04\x05\x06"}) {
-    ResetConsole();
-    ResetCalcState();
-    WriteStoredFile(std::string(" 1\r\n 2\r\n") + grid + "\r\n");
-    CalcState.Choice = '1';
-    keys.Type("4").Type("IO91\r");
-    ASSERT_FALSE(Run(DistanceFromYourGrid)) << grid;
-    const std::string screen = ScreenText();
-    EXPECT_TRUE(screen.find("Distance = ") != std::string::npos ||
-                screen.find("Cannot compute") != std::string::npos ||
-                screen.find("The distance is zero!") != std::string::npos)
-        << grid << "\n"
-        << screen;
-    EXPECT_EQ(screen.find("nan"), std::string::npos) << grid;
-    EXPECT_EQ(screen.find("inf"), std::string::npos) << grid;
+// A broken file is no location: options 1, 2 and 8 end with the status of a malformed file, never
+// "From ZZ99zz to IO91" or "From  to IO91" computed from whatever the line held.
+TEST_F(StoredLocation, ABrokenFileEndsEveryUseAsAMalformedFile) {
+  const std::string broken[] = {
+      " 1\r\n 2\r\nZZ99ZZ\r\n", " 1\r\n 2\r\nFN\r\n",
+      " 1\r\n 2\r\nFN31P\r\n",  " 1\r\n 2\r\n\a\b\t\x1b[2J\r\n",
+      std::string(58, '\0'),    "\r\n",
+      " 1\r\n 2\r\n",
+  };
+  const struct {
+    char choice;
+    void (*routine)();
+    const char* keys;
+  } uses[] = {
+      {'1', DistanceFromYourGrid, "4IO91\rq"},
+      {'2', DistanceFromYourLatLon, "51.5\r0\rq"},
+      {'8', ReviewStoredLocation, "nqq"},
+  };
+  for (const std::string& bytes : broken) {
+    for (const auto& use : uses) {
+      ResetConsole();
+      ResetCalcState();
+      WriteStoredFile(bytes);
+      CalcState.Choice = use.choice;
+      keys.Type(use.keys);
+      EXPECT_EQ(StatusInChild(use.routine), 106) << use.choice << ": " << testing::PrintToString(bytes);
+    }
   }
-  ResetConsole();
-  ResetCalcState();
-  WriteStoredFile(" 1\r\n 2\r\nFN\r\n");
-  CalcState.Choice = '1';
-  keys.Type("4").Type("FN00\r");
-  ASSERT_FALSE(Run(DistanceFromYourGrid));
-  EXPECT_EQ(CalcState.GridA, "FN");
-  EXPECT_EQ(Row(7), "                         From FN to FN00:");
 }
 
 }  // namespace
