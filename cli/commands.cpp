@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -11,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "cli/line_reader.h"
 #include "cli/point_text.h"
 #include "cli/results.h"
 #include "core/grid_arithmetic.h"
+#include "core/longitude.h"
 #include "core/number_text.h"
 
 namespace {
@@ -21,9 +24,6 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kBadData = 1;
 constexpr int kUsage = 2;
-// A batch line longer than this is refused and its rest skipped, so one runaway line cannot make the
-// memory grow.
-constexpr std::size_t kLongestLine = 1024;
 
 constexpr const char* kDescription =
     "Grid squares, distances and bearings on the WGS-84 ellipsoid, with the same digits as gridcalc.\n"
@@ -36,11 +36,7 @@ constexpr const char* kDescription =
 class Output {
  public:
   explicit Output(std::FILE* file) : file_(file) {}
-  void Write(std::string_view text) {
-    buffer_.append(text);
-    FlushWhenFull();
-  }
-  // The buffer itself, for results written straight into it; FlushWhenFull after each.
+  // The buffer, for results written straight into it; FlushWhenFull after each.
   std::string& buffer() { return buffer_; }
   void FlushWhenFull() {
     if (buffer_.size() >= 1 << 16) Flush();
@@ -87,70 +83,27 @@ std::vector<std::string_view> Views(const std::vector<std::string>& arguments) {
   return views;
 }
 
-// Reads lines of any length in bounded memory: a line beyond kLongestLine is cut and marked. A line that
-// lies whole in the read buffer is handed out where it lies; only one that runs past the buffer's end is
-// gathered into a string of its own.
-class LineReader {
- public:
-  explicit LineReader(std::FILE* file) : file_(file) {}
-  // The view stays good until the next call.
-  bool Next(std::string_view& line, bool& too_long) {
-    if (position_ < size_) {
-      const char* start = buffer_ + position_;
-      if (const auto* end = static_cast<const char*>(std::memchr(start, '\n', size_ - position_))) {
-        const auto length = static_cast<std::size_t>(end - start);
-        position_ += length + 1;
-        line = Finished(std::string_view(start, length), too_long);
-        return true;
-      }
-    }
-    gathered_.clear();
-    bool any = false;
-    for (;;) {
-      if (position_ == size_) {
-        size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-        position_ = 0;
-        if (size_ == 0 && std::ferror(file_)) error_ = errno;
-        if (size_ == 0) break;
-      }
-      any = true;
-      const char* start = buffer_ + position_;
-      const auto* end = static_cast<const char*>(std::memchr(start, '\n', size_ - position_));
-      const std::size_t length = end == nullptr ? size_ - position_ : static_cast<std::size_t>(end - start);
-      const std::size_t room = kLongestLine + 1 > gathered_.size() ? kLongestLine + 1 - gathered_.size() : 0;
-      gathered_.append(start, length < room ? length : room);
-      position_ += length;
-      if (end != nullptr) {
-        ++position_;
-        break;
-      }
-    }
-    if (!any) return false;
-    line = Finished(gathered_, too_long);
-    return true;
-  }
-  // The error number of a failed read (a directory, a device gone), or 0.
-  int error() const { return error_; }
+// Whether a '#' at `i` begins a batch line's comment: at the start of the line or after a blank, as
+// GeodSolve's --comment-delimiter allows; the comment runs to the end of the line. A '#' inside a token
+// is part of it.
+bool CommentAt(std::string_view line, std::size_t i) {
+  return line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t');
+}
 
- private:
-  // Without its CR, and cut to kLongestLine.
-  static std::string_view Finished(std::string_view line, bool& too_long) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    too_long = line.size() > kLongestLine;
-    return too_long ? line.substr(0, kLongestLine) : line;
-  }
-
-  std::FILE* file_;
-  char buffer_[1 << 16];
-  std::size_t position_ = 0;
-  std::size_t size_ = 0;
-  std::string gathered_;
-  int error_ = 0;
-};
+// The line without its comment; `commented` says whether it had one.
+std::string_view WithoutComment(std::string_view line, bool& commented) {
+  for (std::size_t i = line.find('#'); i != std::string_view::npos; i = line.find('#', i + 1))
+    if (CommentAt(line, i)) {
+      commented = true;
+      return line.substr(0, i);
+    }
+  commented = false;
+  return line;
+}
 
 // The usual line of a log: `count` plain signed decimals (four, or two after --from), latitude before
-// longitude, each within its range, read in one pass. The points are what ReadPoint makes of the same
-// tokens; false for anything else, which ReadPoints then reads and explains.
+// longitude, each within its range, and perhaps a comment, read in one pass. The points are what
+// ReadPoint makes of the same tokens; false for anything else, which ReadPoints then reads and explains.
 bool ReadPlainCoordinates(std::string_view line, std::size_t count, std::vector<CliPoint>& points) {
   double numbers[4] = {0, 0, 0, 0};
   std::size_t read = 0;
@@ -158,7 +111,7 @@ bool ReadPlainCoordinates(std::string_view line, std::size_t count, std::vector<
   for (;;) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
       ++i;
-    if (i == line.size()) break;
+    if (i == line.size() || CommentAt(line, i)) break;
     Extended value = 0;
     std::size_t length = 0;
     if (read == count || !ParseShortDecimalToken(line.substr(i), value, length)) return false;
@@ -170,7 +123,7 @@ bool ReadPlainCoordinates(std::string_view line, std::size_t count, std::vector<
     if (!(std::fabs(numbers[k]) <= 90) || !(std::fabs(numbers[k + 1]) <= 180)) return false;
     CliPoint& point = points.emplace_back();
     point.lat = numbers[k];
-    point.lon = numbers[k + 1] == 0 ? 0.0 : -numbers[k + 1];  // West positive for the arithmetic
+    point.lon = WestFromTypedEast(numbers[k + 1]);
   }
   return true;
 }
@@ -236,28 +189,27 @@ bool ArgumentPoints(const Settings& settings, std::size_t wanted, std::vector<Cl
   return false;
 }
 
-int RunSquare(const Settings& settings, Output& out, std::FILE* err) {
+int RunSquare(const Settings& settings, const ResultWriter& writer, Output& out, std::FILE* err) {
   std::vector<CliPoint> points;
   int status = kDone;
   if (!ArgumentPoints(settings, 1, points, err, status)) return status;
   const CliPoint& point = points.front();
-  out.Write(SquareResult(StyleOf(settings), point.lat, point.lon,
-                         SquareOfPoint(point.lat, point.lon, settings.chars)));
+  writer.Square(out.buffer(), point.lat, point.lon, SquareOfPoint(point.lat, point.lon, settings.chars));
   return kDone;
 }
 
-int RunCentre(const Settings& settings, Output& out, std::FILE* err) {
+int RunCentre(const Settings& settings, const ResultWriter& writer, Output& out, std::FILE* err) {
   const std::optional<std::string> square = NormalGridSquare(settings.grid);
   if (!square) {
     Complain(err, "\"" + settings.grid +
                       "\" is not a grid square (2 to 10 characters: AA-RR, 00-99, AA-XX, 00-99, AA-XX)");
     return kBadData;
   }
-  out.Write(CentreResult(StyleOf(settings), *square));
+  writer.Centre(out.buffer(), *square);
   return kDone;
 }
 
-int RunDistance(const Settings& settings, Output& out, std::FILE* err) {
+int RunDistance(const Settings& settings, const ResultWriter& writer, Output& out, std::FILE* err) {
   std::vector<CliPoint> points;
   int status = kDone;
   if (!ArgumentPoints(settings, 2, points, err, status)) return status;
@@ -266,12 +218,12 @@ int RunDistance(const Settings& settings, Output& out, std::FILE* err) {
     Complain(err, RefusalMessage(result));
     return kBadData;
   }
-  AppendDistanceLine(out.buffer(), StyleOf(settings), result, 0);
+  writer.Distance(out.buffer(), result, 0);
   return kDone;
 }
 
-int RunBatch(const Settings& settings, std::FILE* in, Output& out, std::FILE* err) {
-  const OutputStyle style = StyleOf(settings);
+int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in, Output& out,
+             std::FILE* err) {
   const DistanceOptions options{settings.exact, settings.long_path};
   HomeLocation home;
   std::optional<CliPoint> from;
@@ -314,9 +266,11 @@ int RunBatch(const Settings& settings, std::FILE* in, Output& out, std::FILE* er
       good = true;
     } else {
       points.clear();
-      SplitTokens(line, tokens);
+      bool commented = false;
+      SplitTokens(WithoutComment(line, commented), tokens);
       if (tokens.empty()) {
-        error = "the line is empty";
+        // Answered as an empty line is, so that every input line keeps its one result line.
+        error = commented ? "the line is only a comment" : "the line is empty";
       } else {
         if (from) points.push_back(*from);
         good = ReadPoints(tokens, 2, home, points, error, status);
@@ -324,12 +278,13 @@ int RunBatch(const Settings& settings, std::FILE* in, Output& out, std::FILE* er
     }
     if (good) {
       const DistanceResult result = ComputeDistance(std::move(points[0]), std::move(points[1]), options);
-      AppendDistanceLine(out.buffer(), style, result, number);
+      writer.Distance(out.buffer(), result, number);
       out.FlushWhenFull();
       if (result.answer.refusal == Refusal::kNone) continue;
       error = RefusalMessage(result);
     } else {
-      out.Write(ErrorLine(style, number, error));
+      writer.Error(out.buffer(), number, error);
+      out.FlushWhenFull();
     }
     any_bad = true;
     std::fprintf(err, "gridcalc-cli: line %zu: %s\n", number, error.c_str());
@@ -342,6 +297,32 @@ int RunBatch(const Settings& settings, std::FILE* in, Output& out, std::FILE* er
     return kBadData;
   }
   return any_bad ? kBadData : kDone;
+}
+
+// The first argument that is neither an option nor a value of --format, when it names none of the
+// subcommands registered with `app` (nor an alias of one); "" otherwise.
+std::string UnknownCommand(const CLI::App& app, int argc, const char* const* argv) {
+  const std::vector<const CLI::App*> commands = app.get_subcommands({});
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--format") ++i;
+    if (argument.empty() || argument.front() == '-') continue;
+    for (const CLI::App* command : commands)
+      if (command->check_name(argument)) return {};
+    return argument;
+  }
+  return {};
+}
+
+// The names of the registered subcommands, in their order: "square, centre, distance or batch".
+std::string CommandNames(const CLI::App& app) {
+  const std::vector<const CLI::App*> commands = app.get_subcommands({});
+  std::string names;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    if (i > 0) names += i + 1 == commands.size() ? " or " : ", ";
+    names += commands[i]->get_name();
+  }
+  return names;
 }
 
 }  // namespace
@@ -382,17 +363,9 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
   }
 
   // A mistyped command would otherwise be reported only as a missing one.
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--format") ++i;
-    if (argument.empty() || argument.front() == '-') continue;
-    if (argument != "square" && argument != "centre" && argument != "center" && argument != "distance" &&
-        argument != "batch") {
-      Complain(err, "unknown command \"" + std::string(argument) +
-                        "\" (square, centre, distance or batch); see --help");
-      return kUsage;
-    }
-    break;
+  if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
+    Complain(err, "unknown command \"" + unknown + "\" (" + CommandNames(app) + "); see --help");
+    return kUsage;
   }
 
   std::ostringstream help_out, help_err;
@@ -405,12 +378,13 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
     return code == 0 ? kDone : kUsage;
   }
 
+  const std::unique_ptr<ResultWriter> writer = MakeResultWriter(StyleOf(settings));
   Output out(out_file);
   int status = kDone;
-  if (*square) status = RunSquare(settings, out, err);
-  if (*centre) status = RunCentre(settings, out, err);
-  if (*distance) status = RunDistance(settings, out, err);
-  if (*batch) status = RunBatch(settings, in, out, err);
+  if (*square) status = RunSquare(settings, *writer, out, err);
+  if (*centre) status = RunCentre(settings, *writer, out, err);
+  if (*distance) status = RunDistance(settings, *writer, out, err);
+  if (*batch) status = RunBatch(settings, *writer, in, out, err);
   if (!out.Flush()) {
     Complain(err, std::string("cannot write the results: ") + std::strerror(errno));
     return kBadData;

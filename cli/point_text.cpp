@@ -5,6 +5,7 @@
 
 #include "core/coordinate_text.h"
 #include "core/grid_arithmetic.h"
+#include "core/longitude.h"
 #include "core/number_text.h"
 #include "core/status_codes.h"
 
@@ -270,6 +271,6 @@ bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, H
   point.kind = CliPoint::Kind::kCoordinates;
   point.square.clear();
   point.lat = lat.value;
-  point.lon = lon.value == 0 ? 0.0 : -lon.value;  // East positive in, West positive for the arithmetic
+  point.lon = WestFromTypedEast(lon.value);
   return true;
 }

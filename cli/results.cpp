@@ -10,6 +10,7 @@
 #include "core/coordinate_text.h"
 #include "core/grid_arithmetic.h"
 #include "core/long_path.h"
+#include "core/longitude.h"
 #include "core/number_text.h"
 
 namespace {
@@ -78,13 +79,13 @@ std::string FieldCoordinate(const OutputStyle& style, const Extended& value, boo
         is_lat ? LatHemiOf(static_cast<double>(value), ' ') : LonHemiOf(static_cast<double>(value), ' ');
     return DmsWithLetter(static_cast<double>(value), is_lat, letter);
   }
-  return SignedText(is_lat ? value : -value, decimals);
+  return SignedText(is_lat ? value : EastFromWest(value), decimals);
 }
 
 void PutCoordinates(nlohmann::ordered_json& object, const OutputStyle& style, const Extended& lat,
                     const Extended& lon, int decimals) {
   object["lat"] = Number(SignedText(lat, decimals));
-  object["lon"] = Number(SignedText(-lon, decimals));
+  object["lon"] = Number(SignedText(EastFromWest(lon), decimals));
   if (style.dms) {
     object["lat_dms"] = FieldCoordinate(style, lat, true, decimals);
     object["lon_dms"] = FieldCoordinate(style, lon, false, decimals);
@@ -122,74 +123,6 @@ std::string SquareDisplayForm(std::string_view square) {
 
 std::string SquareOfPoint(double lat, double lon, int characters) {
   return GridOfPoint(GridLatitudeLimited(lat), GridLongitudeLimited(lon), characters);
-}
-
-std::string SquareResult(const OutputStyle& style, double lat, double lon, std::string_view square) {
-  const std::string display = SquareDisplayForm(square);
-  switch (style.format) {
-    case OutputFormat::kText:
-      return display + "\n";
-    case OutputFormat::kTsv:
-      return Joined({FieldCoordinate(style, lat, true, kFieldDecimals),
-                     FieldCoordinate(style, lon, false, kFieldDecimals), display}) +
-             "\n";
-    case OutputFormat::kJson: {
-      nlohmann::ordered_json object;
-      PutCoordinates(object, style, lat, lon, kFieldDecimals);
-      object["square"] = display;
-      return JsonLine(object);
-    }
-  }
-  return {};
-}
-
-std::string CentreResult(const OutputStyle& style, std::string_view square) {
-  const GridCentreValue centre = GridCentreOfSquare(square);
-  const GridHalfSize half = GridHalfSizeOf(square.size());
-  const int decimals = square.size() <= 4 ? 1 : 6;
-  const char lat_letter = LatHemiOf(centre.lat, ' ');
-  const char lon_letter = LonHemiOf(centre.lon, ' ');
-  // The edges are formed in extended precision, as the box forms them (West positive: the west edge
-  // is the centre plus the half-width).
-  const Extended north = centre.lat + half.lat;
-  const Extended south = centre.lat - half.lat;
-  const Extended west = centre.lon + half.lon;
-  const Extended east = centre.lon - half.lon;
-  const std::string display = SquareDisplayForm(square);
-  switch (style.format) {
-    case OutputFormat::kText: {
-      const auto lat_text = [&](const Extended& value) {
-        return HumanCoordinate(style, value, true, EdgeHemi(lat_letter, value, false), decimals);
-      };
-      const auto lon_text = [&](const Extended& value) {
-        return HumanCoordinate(style, value, false, EdgeHemi(lon_letter, value, true), decimals);
-      };
-      return "square  " + display + "\n" + "centre  " +
-             HumanCoordinate(style, centre.lat, true, lat_letter, decimals) + "  " +
-             HumanCoordinate(style, centre.lon, false, lon_letter, decimals) + "\n" + "north   " +
-             lat_text(north) + "\n" + "south   " + lat_text(south) + "\n" + "west    " + lon_text(west) +
-             "\n" + "east    " + lon_text(east) + "\n";
-    }
-    case OutputFormat::kTsv:
-      return Joined({display, FieldCoordinate(style, centre.lat, true, decimals),
-                     FieldCoordinate(style, centre.lon, false, decimals),
-                     FieldCoordinate(style, north, true, decimals),
-                     FieldCoordinate(style, south, true, decimals),
-                     FieldCoordinate(style, west, false, decimals),
-                     FieldCoordinate(style, east, false, decimals)}) +
-             "\n";
-    case OutputFormat::kJson: {
-      nlohmann::ordered_json object;
-      object["square"] = display;
-      PutCoordinates(object, style, centre.lat, centre.lon, decimals);
-      object["north"] = Number(SignedText(north, decimals));
-      object["south"] = Number(SignedText(south, decimals));
-      object["west"] = Number(SignedText(-west, decimals));
-      object["east"] = Number(SignedText(-east, decimals));
-      return JsonLine(object);
-    }
-  }
-  return {};
 }
 
 DistanceResult ComputeDistance(CliPoint from, CliPoint to, const DistanceOptions& options) {
@@ -269,61 +202,81 @@ nlohmann::ordered_json JsonPoint(const OutputStyle& style, const CliPoint& point
 
 }  // namespace
 
-namespace {
-
-// The tab-separated or JSON line of a distance.
-std::string DistanceFields(const OutputStyle& style, const DistanceResult& result, std::size_t line) {
-  const DistanceTexts shortest = TextsOf(result.answer.result);
-  const DistanceTexts longest = result.has_long_path ? TextsOf(result.long_path) : DistanceTexts{};
-  switch (style.format) {
-    case OutputFormat::kText:
-      break;
-    case OutputFormat::kTsv: {
-      std::string text = Joined({FieldCoordinate(style, result.from.lat, true, kFieldDecimals),
-                                 FieldCoordinate(style, result.from.lon, false, kFieldDecimals),
-                                 FieldCoordinate(style, result.to.lat, true, kFieldDecimals),
-                                 FieldCoordinate(style, result.to.lon, false, kFieldDecimals), shortest.km,
-                                 shortest.miles, shortest.bearing12, shortest.bearing21, MethodName(result)});
-      if (result.has_long_path)
-        text.append(1, '\t').append(
-            Joined({longest.km, longest.miles, longest.bearing12, longest.bearing21}));
-      return text + "\n";
-    }
-    case OutputFormat::kJson: {
-      nlohmann::ordered_json object;
-      if (line != 0) object["line"] = line;
-      object["from"] = JsonPoint(style, result.from);
-      object["to"] = JsonPoint(style, result.to);
-      object["km"] = Number(shortest.km);
-      object["miles"] = Number(shortest.miles);
-      object["bearing"] = Number(shortest.bearing12);
-      object["back_bearing"] = Number(shortest.bearing21);
-      object["method"] = MethodName(result);
-      if (result.has_long_path)
-        object["long_path"] = {{"km", Number(longest.km)},
-                               {"miles", Number(longest.miles)},
-                               {"bearing", Number(longest.bearing12)},
-                               {"back_bearing", Number(longest.bearing21)}};
-      return JsonLine(object);
-    }
+// Everything a square's box shows, formed once for every format. The edges are formed in extended
+// precision, as the box forms them (West positive: the west edge is the centre plus the half-width).
+struct ResultWriter::Box {
+  explicit Box(std::string_view square)
+      : display(SquareDisplayForm(square)),
+        centre(GridCentreOfSquare(square)),
+        decimals(square.size() <= 4 ? 1 : 6),
+        lat_letter(LatHemiOf(centre.lat, ' ')),
+        lon_letter(LonHemiOf(centre.lon, ' ')) {
+    const GridHalfSize half = GridHalfSizeOf(square.size());
+    north = centre.lat + half.lat;
+    south = centre.lat - half.lat;
+    west = centre.lon + half.lon;
+    east = centre.lon - half.lon;
   }
-  return {};
+
+  std::string display;
+  GridCentreValue centre;
+  int decimals;
+  char lat_letter, lon_letter;
+  Extended north, south, west, east;
+};
+
+void ResultWriter::Square(std::string& out, double lat, double lon, std::string_view square) const {
+  WriteSquare(out, lat, lon, SquareDisplayForm(square));
 }
 
-}  // namespace
+void ResultWriter::Centre(std::string& out, std::string_view square) const {
+  WriteCentre(out, Box(square));
+}
 
-void AppendDistanceLine(std::string& out, const OutputStyle& style, const DistanceResult& result,
-                        std::size_t line) {
+void ResultWriter::Distance(std::string& out, const DistanceResult& result, std::size_t line) const {
   if (result.answer.refusal != Refusal::kNone) {
-    out.append(ErrorLine(style, line, RefusalMessage(result)));
+    Error(out, line, RefusalMessage(result));
     return;
   }
-  if (style.format == OutputFormat::kText) {
+  WriteDistance(out, result, line);
+}
+
+namespace {
+
+// For people: the square alone, the box as labelled lines, a distance as a sentence.
+class TextWriter final : public ResultWriter {
+ public:
+  explicit TextWriter(const OutputStyle& style) : ResultWriter(style) {}
+
+  void Error(std::string& out, std::size_t, std::string_view message) const override {
+    out.append("error: ").append(message).append(1, '\n');
+  }
+
+ private:
+  void WriteSquare(std::string& out, double, double, const std::string& display) const override {
+    out.append(display).append(1, '\n');
+  }
+
+  void WriteCentre(std::string& out, const Box& box) const override {
+    const auto lat_text = [&](const Extended& value) {
+      return HumanCoordinate(style_, value, true, EdgeHemi(box.lat_letter, value, false), box.decimals);
+    };
+    const auto lon_text = [&](const Extended& value) {
+      return HumanCoordinate(style_, value, false, EdgeHemi(box.lon_letter, value, true), box.decimals);
+    };
+    out += "square  " + box.display + "\n" + "centre  " +
+           HumanCoordinate(style_, box.centre.lat, true, box.lat_letter, box.decimals) + "  " +
+           HumanCoordinate(style_, box.centre.lon, false, box.lon_letter, box.decimals) + "\n" + "north   " +
+           lat_text(box.north) + "\n" + "south   " + lat_text(box.south) + "\n" + "west    " +
+           lon_text(box.west) + "\n" + "east    " + lon_text(box.east) + "\n";
+  }
+
+  void WriteDistance(std::string& out, const DistanceResult& result, std::size_t) const override {
     // Assembled in one piece into the output: a batch writes a million of these.
     TextAssembly text(out);
-    AppendHumanPoint(text, style, result.from);
+    AppendHumanPoint(text, style_, result.from);
     text.Put(" to ");
-    AppendHumanPoint(text, style, result.to);
+    AppendHumanPoint(text, style_, result.to);
     text.Put(": ");
     AppendHumanDistance(text, result.answer.result);
     if (result.has_long_path) {
@@ -332,23 +285,113 @@ void AppendDistanceLine(std::string& out, const OutputStyle& style, const Distan
     }
     if (result.answer.method == Method::kExactGeodesic) text.Put(" (exact geodesic)");
     text.Put('\n');
-    return;
   }
-  out.append(DistanceFields(style, result, line));
-}
+};
 
-std::string ErrorLine(const OutputStyle& style, std::size_t line, std::string_view message) {
+// Tab-separated fields without a header, every coordinate signed decimal degrees, North and East positive.
+class TsvWriter final : public ResultWriter {
+ public:
+  explicit TsvWriter(const OutputStyle& style) : ResultWriter(style) {}
+
+  void Error(std::string& out, std::size_t, std::string_view message) const override {
+    out.append("error\t").append(message).append(1, '\n');
+  }
+
+ private:
+  void WriteSquare(std::string& out, double lat, double lon, const std::string& display) const override {
+    out += Joined({FieldCoordinate(style_, lat, true, kFieldDecimals),
+                   FieldCoordinate(style_, lon, false, kFieldDecimals), display}) +
+           "\n";
+  }
+
+  void WriteCentre(std::string& out, const Box& box) const override {
+    out += Joined({box.display, FieldCoordinate(style_, box.centre.lat, true, box.decimals),
+                   FieldCoordinate(style_, box.centre.lon, false, box.decimals),
+                   FieldCoordinate(style_, box.north, true, box.decimals),
+                   FieldCoordinate(style_, box.south, true, box.decimals),
+                   FieldCoordinate(style_, box.west, false, box.decimals),
+                   FieldCoordinate(style_, box.east, false, box.decimals)}) +
+           "\n";
+  }
+
+  void WriteDistance(std::string& out, const DistanceResult& result, std::size_t) const override {
+    const DistanceTexts shortest = TextsOf(result.answer.result);
+    out += Joined({FieldCoordinate(style_, result.from.lat, true, kFieldDecimals),
+                   FieldCoordinate(style_, result.from.lon, false, kFieldDecimals),
+                   FieldCoordinate(style_, result.to.lat, true, kFieldDecimals),
+                   FieldCoordinate(style_, result.to.lon, false, kFieldDecimals), shortest.km, shortest.miles,
+                   shortest.bearing12, shortest.bearing21, MethodName(result)});
+    if (result.has_long_path) {
+      const DistanceTexts longest = TextsOf(result.long_path);
+      out.append(1, '\t').append(Joined({longest.km, longest.miles, longest.bearing12, longest.bearing21}));
+    }
+    out.append(1, '\n');
+  }
+};
+
+// One JSON object a line; in a batch with the input line's number.
+class JsonWriter final : public ResultWriter {
+ public:
+  explicit JsonWriter(const OutputStyle& style) : ResultWriter(style) {}
+
+  void Error(std::string& out, std::size_t line, std::string_view message) const override {
+    nlohmann::ordered_json object;
+    if (line != 0) object["line"] = line;
+    object["error"] = std::string(message);
+    out += JsonLine(object);
+  }
+
+ private:
+  void WriteSquare(std::string& out, double lat, double lon, const std::string& display) const override {
+    nlohmann::ordered_json object;
+    PutCoordinates(object, style_, lat, lon, kFieldDecimals);
+    object["square"] = display;
+    out += JsonLine(object);
+  }
+
+  void WriteCentre(std::string& out, const Box& box) const override {
+    nlohmann::ordered_json object;
+    object["square"] = box.display;
+    PutCoordinates(object, style_, box.centre.lat, box.centre.lon, box.decimals);
+    object["north"] = Number(SignedText(box.north, box.decimals));
+    object["south"] = Number(SignedText(box.south, box.decimals));
+    object["west"] = Number(SignedText(EastFromWest(box.west), box.decimals));
+    object["east"] = Number(SignedText(EastFromWest(box.east), box.decimals));
+    out += JsonLine(object);
+  }
+
+  void WriteDistance(std::string& out, const DistanceResult& result, std::size_t line) const override {
+    const DistanceTexts shortest = TextsOf(result.answer.result);
+    nlohmann::ordered_json object;
+    if (line != 0) object["line"] = line;
+    object["from"] = JsonPoint(style_, result.from);
+    object["to"] = JsonPoint(style_, result.to);
+    object["km"] = Number(shortest.km);
+    object["miles"] = Number(shortest.miles);
+    object["bearing"] = Number(shortest.bearing12);
+    object["back_bearing"] = Number(shortest.bearing21);
+    object["method"] = MethodName(result);
+    if (result.has_long_path) {
+      const DistanceTexts longest = TextsOf(result.long_path);
+      object["long_path"] = {{"km", Number(longest.km)},
+                             {"miles", Number(longest.miles)},
+                             {"bearing", Number(longest.bearing12)},
+                             {"back_bearing", Number(longest.bearing21)}};
+    }
+    out += JsonLine(object);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ResultWriter> MakeResultWriter(const OutputStyle& style) {
   switch (style.format) {
     case OutputFormat::kText:
-      return "error: " + std::string(message) + "\n";
+      return std::make_unique<TextWriter>(style);
     case OutputFormat::kTsv:
-      return "error\t" + std::string(message) + "\n";
-    case OutputFormat::kJson: {
-      nlohmann::ordered_json object;
-      if (line != 0) object["line"] = line;
-      object["error"] = std::string(message);
-      return JsonLine(object);
-    }
+      return std::make_unique<TsvWriter>(style);
+    case OutputFormat::kJson:
+      return std::make_unique<JsonWriter>(style);
   }
-  return {};
+  return std::make_unique<TextWriter>(style);
 }

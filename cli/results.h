@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,11 +25,6 @@ std::string SquareDisplayForm(std::string_view square);
 // latitude of 90 just inside the pole, 180 West or East just inside the western side of the 180th
 // meridian); lon West positive.
 std::string SquareOfPoint(double lat, double lon, int characters);
-std::string SquareResult(const OutputStyle& style, double lat, double lon, std::string_view square);
-
-// The centre and the four edges of a square (upper case, 2 to 10 characters), as the grid square box
-// shows them: 1 decimal for 2 and 4 characters, 6 for longer squares.
-std::string CentreResult(const OutputStyle& style, std::string_view square);
 
 struct DistanceOptions {
   bool exact = false;      // GeographicLib's exact geodesic for every pair
@@ -56,9 +52,38 @@ std::string RefusalMessage(const DistanceResult& result);
 // "formula", or "exact" for GeographicLib's geodesic (asked for, or near the antipode).
 const char* MethodName(const DistanceResult& result);
 
-// One line for a distance, appended to `out`. `line` is the batch input line (0 outside a batch),
-// which JSON carries.
-void AppendDistanceLine(std::string& out, const OutputStyle& style, const DistanceResult& result,
-                        std::size_t line);
-// The result line for a batch input line that could not be answered.
-std::string ErrorLine(const OutputStyle& style, std::size_t line, std::string_view message);
+// The results in one --format: one writer for each format, chosen once (MakeResultWriter). Each call
+// appends whole lines to `out`.
+class ResultWriter {
+ public:
+  virtual ~ResultWriter() = default;
+  ResultWriter(const ResultWriter&) = delete;
+  ResultWriter& operator=(const ResultWriter&) = delete;
+
+  // The square of a point (lon West positive), `square` as GridOfPoint gives it.
+  void Square(std::string& out, double lat, double lon, std::string_view square) const;
+  // The centre and the four edges of a square (upper case, 2 to 10 characters), as the grid square box
+  // shows them: 1 decimal for 2 and 4 characters, 6 for longer squares.
+  void Centre(std::string& out, std::string_view square) const;
+  // One line for a distance, or for a refused pair its error line. `line` is the batch input line (0
+  // outside a batch), which JSON carries.
+  void Distance(std::string& out, const DistanceResult& result, std::size_t line) const;
+  // The result line for a batch input line that could not be answered.
+  virtual void Error(std::string& out, std::size_t line, std::string_view message) const = 0;
+
+ protected:
+  // What every format writes of a square's box, formed once.
+  struct Box;
+
+  explicit ResultWriter(const OutputStyle& style) : style_(style) {}
+
+  virtual void WriteSquare(std::string& out, double lat, double lon, const std::string& display) const = 0;
+  virtual void WriteCentre(std::string& out, const Box& box) const = 0;
+  // An answered pair.
+  virtual void WriteDistance(std::string& out, const DistanceResult& result, std::size_t line) const = 0;
+
+  const OutputStyle style_;
+};
+
+// The writer of `style.format`.
+std::unique_ptr<ResultWriter> MakeResultWriter(const OutputStyle& style);

@@ -25,6 +25,7 @@
 
 #include "core/constants.h"
 #include "core/extended.h"
+#include "core/longitude.h"
 
 namespace {
 
@@ -206,7 +207,8 @@ double BearingOf(double azimuth) {
 // line; the bearing back to point 1 is its opposite.
 DistanceBearing ExactDistanceBearing(double lat1, double lon1, double lat2, double lon2) {
   double s12_m = 0, azi1 = 0, azi2 = 0;
-  GeographicLib::Geodesic::WGS84().Inverse(lat1, -lon1, lat2, -lon2, s12_m, azi1, azi2);
+  GeographicLib::Geodesic::WGS84().Inverse(lat1, EastFromWest(lon1), lat2, EastFromWest(lon2), s12_m, azi1,
+                                           azi2);
   return {s12_m / 1000, BearingOf(azi1), BearingOf(azi2 + 180)};
 }
 

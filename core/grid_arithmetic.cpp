@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/extended.h"
+#include "core/longitude.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ GridCentreValue GridCentreOf(std::string_view grid) {
     lon = static_cast<double>(lon + (g5 - Extended(64.5)) / 12);
     lat = static_cast<double>(lat + (g6 - Extended(64.5)) / 24);
   }
-  return GridCentreValue{lat, -lon};
+  return GridCentreValue{lat, WestFromEast(lon)};
 }
 
 std::string GridOfPoint(double lat, double lon, int characters) {

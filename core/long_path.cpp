@@ -4,6 +4,7 @@
 
 #include "core/constants.h"
 #include "core/extended.h"
+#include "core/longitude.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ Vector Position(double lat, double east) {
 }  // namespace
 
 double GreatEllipseCircumferenceKm(double lat1, double lon1, double lat2, double lon2) {
-  const Vector p = Position(lat1, -lon1);
-  const Vector q = Position(lat2, -lon2);
+  const Vector p = Position(lat1, EastFromWest(lon1));
+  const Vector q = Position(lat2, EastFromWest(lon2));
   const Vector n = {p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x};
   const Extended length = Sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
   // The plane always holds an equatorial diameter (radius a); its steepest line climbs at the angle

@@ -324,6 +324,69 @@ TEST(CliBatch, EveryLineGetsOneResultInOrderAndBadLinesSayWhy) {
   EXPECT_EQ(RunCliWith({"batch"}, "").out, "");  // no lines, no results
 }
 
+// A comment from a '#' at the start of a line or after a blank to the end of the line is ignored, on
+// the one-pass path for plain decimals and on the general one alike; a '#' inside a token is not one. A
+// line that is only a comment is answered as an empty line is: an error result line of its own, so
+// that result line N still answers input line N.
+TEST(CliBatch, ACommentAfterABlankIsIgnoredAndALineOfOnlyACommentIsAnsweredAsAnEmptyOne) {
+  struct CommentCase {
+    std::string line;
+    std::string same_as;  // the line whose result it gets, or the result itself when it begins "error: "
+  };
+  const std::vector<CommentCase> cases = {
+      {"FN31pr IO91 # W1AW", "FN31pr IO91"},
+      {"FN31pr IO91\t# W1AW", "FN31pr IO91"},
+      {"FN31pr IO91 #", "FN31pr IO91"},
+      {"FN31pr IO91 #W1AW # twice", "FN31pr IO91"},
+      {"  FN31pr\tIO91  \t # W1AW", "FN31pr IO91"},
+      {"41.7145N 72.7273W IO91 # lettered", "41.7145N 72.7273W IO91"},
+      {"40 -75 51.5 -0.125 # plain decimals", "40 -75 51.5 -0.125"},
+      {"40 -75 51.5 -0.125\t#", "40 -75 51.5 -0.125"},
+      {"0 -0 -0 0 # zeros", "0 -0 -0 0"},
+      {"-90 0 90 180 # the poles", "-90 0 90 180"},
+      {"40 -75 51.5 -0.125 # 1 2 3 4", "40 -75 51.5 -0.125"},
+      {"40 -75 # 51.5 -0.125", "40 -75"},       // the comment's numbers are not read
+      {"FN31 FN31 # W1AW", "FN31 FN31"},        // still refused
+      {"FN31pr IO91 # W1AW\r", "FN31pr IO91"},  // before a CR LF line end
+      {"# W1AW", "error: the line is only a comment"},
+      {"#", "error: the line is only a comment"},
+      {"   # indented", "error: the line is only a comment"},
+      {"\t#\t", "error: the line is only a comment"},
+      {"", "error: the line is empty"},
+      {" \t ", "error: the line is empty"},
+      {"FN31pr IO91#W1AW", "error: \"IO91#W1AW\" is not a grid square, a latitude or home"},
+      {"40 -75 51.5 -0.125#", "error: \"-0.125#\" is not a latitude or longitude"},
+      {"40 -75 51.5 #-0.125", "error: \"51.5\" needs a longitude after it"},
+  };
+  std::string input, plain;
+  for (const CommentCase& c : cases) {
+    input += c.line + "\n";
+    plain += (c.same_as.rfind("error: ", 0) == 0 ? "" : c.same_as) + "\n";
+  }
+  const CliRun run = RunCliWith({"batch"}, input);
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> lines = Lines(run.out);
+  const std::vector<std::string> expected = Lines(RunCliWith({"batch"}, plain).out);
+  ASSERT_EQ(lines.size(), cases.size()) << run.out;
+  ASSERT_EQ(expected.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string& same_as = cases[i].same_as;
+    EXPECT_EQ(lines[i], same_as.rfind("error: ", 0) == 0 ? same_as : expected[i]) << cases[i].line;
+  }
+  EXPECT_NE(run.err.find("gridcalc-cli: line 15: the line is only a comment\n"), std::string::npos)
+      << run.err;
+
+  // With --from, and in every format.
+  const CliRun from = RunCliWith({"batch", "--from", "FN31pr", "--format", "json"}, "IO91 # W1AW\n# W1AW\n");
+  EXPECT_EQ(from.status, 1);
+  EXPECT_EQ(Lines(from.out).at(0) + "\n",
+            RunCliWith({"batch", "--from", "FN31pr", "--format", "json"}, "IO91\n").out);
+  EXPECT_EQ(Lines(from.out).at(1), "{\"line\":2,\"error\":\"the line is only a comment\"}");
+  EXPECT_EQ(RunCliWith({"batch", "--format", "tsv"}, "# W1AW\n").out, "error\tthe line is only a comment\n");
+  EXPECT_EQ(RunCliWith({"batch", "--from", "40 -75"}, "51.5 -0.125 # W1AW\n").out,
+            RunCliWith({"batch", "--from", "40 -75"}, "51.5 -0.125\n").out);
+}
+
 // Lines of plain decimals, which a batch reads in one pass, against the same text read the general
 // way by `distance`: signs, leading zeros, a bare point, tabs, the range edges and just past them, too
 // few and too many numbers, and --from.
