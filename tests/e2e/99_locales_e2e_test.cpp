@@ -3,7 +3,6 @@
 // only the characters from it; every number is read and written with a point, in the file and on
 // screen, exactly as in the C locale.
 #include <gtest/gtest.h>
-#include <locale.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -52,16 +51,14 @@ class Locales : public ::testing::Test {
   static void TearDownTestSuite() { std::filesystem::remove_all(locpath_); }
 
   // The locale really is there, with its own decimal separator: without it the test would prove
-  // nothing.
+  // nothing. Asked of locale(1), as newlocale under LOCPATH leaks its path list in this process.
   static void ExpectLocaleLoads(const LocaleCase& locale) {
-    setenv("LOCPATH", locpath_.c_str(), 1);
-    const locale_t loaded = newlocale(LC_ALL_MASK, locale.name, nullptr);
-    unsetenv("LOCPATH");
-    ASSERT_NE(loaded, nullptr) << locale.name << " was not built into " << locpath_;
-    const locale_t previous = uselocale(loaded);
-    EXPECT_STREQ(localeconv()->decimal_point, locale.separator) << locale.name;
-    uselocale(previous);
-    freelocale(loaded);
+    const std::string output = locpath_ + "/decimal_point";
+    const std::string command = "LOCPATH='" + locpath_ + "' LC_ALL=" + locale.name +
+                                " locale decimal_point >'" + output + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << locale.name;
+    EXPECT_EQ(Slurp(output), std::string(locale.separator) + "\n")
+        << locale.name << " was not built into " << locpath_;
   }
 
   static std::string Wrapper() { return "env LOCPATH=" + locpath_; }
