@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/terminal_session.h"
 
@@ -78,31 +79,34 @@ TEST_F(Locales, TheScreensReadAndWriteEveryNumberWithAPoint) {
     options.lang = locale.name;
     options.wrapper = Wrapper();
     TmuxSession session(options);
-    session.WaitForText("Select an Option");
-    session.SendText("8");
-    session.WaitForText("Do you want to change this?");
-    session.SendText("y0.0005\r-0.0009\r");
-    Capture shown = session.WaitForText("Your coordinates are now set for:");
-    EXPECT_TRUE(Has(shown, "Latitude = 0.0005 N")) << shown.Text();
-    EXPECT_TRUE(Has(shown, "Longitude = 0.0009 E")) << shown.Text();
-    EXPECT_TRUE(Has(shown, "Grid Square = JJ00aa")) << shown.Text();
-    EXPECT_EQ(session.ReadFile("DB.DAT"), " 5.00000000000000E-0004\r\n-9.00000000000000E-0004\r\nJJ00AA\r\n");
-
-    session.SendText("qq");  // the read-back screen, then the box
-    session.WaitForText("Select an Option");
-    session.SendText("8");
-    session.WaitForText("Do you want to change this?");
-    session.SendText("y41.71450000000000000000\r72.7273\r");
-    shown = session.WaitForText("Your coordinates are now set for:");
-    EXPECT_TRUE(Has(shown, "Latitude = 41.7145 N")) << shown.Text();
-    EXPECT_TRUE(Has(shown, "Grid Square = FN31pr")) << shown.Text();
-    EXPECT_EQ(session.ReadFile("DB.DAT"), " 4.17145000000000E+0001\r\n 7.27273000000000E+0001\r\nFN31PR\r\n");
-
-    session.SendText("qq");
+    // Option 8 from the menu: the keys of the new location, then the read-back screen and the file.
+    const struct {
+      const char* keys;
+      std::vector<std::string> shown;
+      const char* file;
+    } stores[] = {
+        {"0.0005\r-0.0009\r",
+         {"Latitude = 0.0005 N", "Longitude = 0.0009 E", "Grid Square = JJ00aa"},
+         " 5.00000000000000E-0004\r\n-9.00000000000000E-0004\r\nJJ00AA\r\n"},
+        {"41.71450000000000000000\r72.7273\r",
+         {"Latitude = 41.7145 N", "Grid Square = FN31pr"},
+         " 4.17145000000000E+0001\r\n 7.27273000000000E+0001\r\nFN31PR\r\n"},
+    };
+    for (const auto& store : stores) {
+      session.WaitForText("Select an Option");
+      session.SendText("8");
+      session.WaitForText("Do you want to change this?");
+      session.SendText(std::string("y") + store.keys);
+      const Capture shown = session.WaitForText("Your coordinates are now set for:");
+      for (const std::string& text : store.shown)
+        EXPECT_TRUE(Has(shown, text)) << shown.Text();
+      EXPECT_EQ(session.ReadFile("DB.DAT"), store.file);
+      session.SendText("qq");  // the read-back screen, then the box
+    }
     session.WaitForText("Select an Option");
     session.SendText("4");
     session.SendText("0.0005\r-0.0009\r0.02\r-0.01\r");
-    shown = session.WaitForText("Distance = ");
+    const Capture shown = session.WaitForText("Distance = ");
     EXPECT_TRUE(Has(shown, "Distance = 2.382 km (1.480 miles)")) << shown.Text();
     session.SendText("q");
     session.WaitForText("Select an Option");
