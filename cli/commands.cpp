@@ -16,6 +16,7 @@
 #include "cli/line_reader.h"
 #include "cli/point_text.h"
 #include "cli/results.h"
+#include "core/echo_text.h"
 #include "core/grid_arithmetic.h"
 #include "core/longitude.h"
 #include "core/number_text.h"
@@ -32,29 +33,36 @@ constexpr const char* kDescription =
     "in DB.DAT in the current directory by gridcalc; read, never written), or a latitude and a longitude\n"
     "in signed decimal degrees, North and East positive as in GeographicLib and GPS (41.7145 -72.7273),\n"
     "with hemisphere letters (41.7145N 72.7273W), as D:M:S (41:42:52N 72:43:38W) or with degree and\n"
-    "minute marks (41°42'52\"N); the two may also be one argument joined by a comma (41.7145,-72.7273).";
+    "minute marks (41°42'52\"N); the two may also be one argument joined by a comma (41.7145,-72.7273),\n"
+    "so a decimal comma is not a decimal point (41,5 is 41 N 5 E).";
 
+// Standard output, written a buffer at a time. Every write is checked; after the first that fails
+// nothing more is written, and the run is to end.
 class Output {
  public:
   explicit Output(std::FILE* file) : file_(file) {}
   // The buffer, for results written straight into it; FlushWhenFull after each.
   std::string& buffer() { return buffer_; }
-  void FlushWhenFull() {
-    if (buffer_.size() >= 1 << 16) Flush();
-  }
-  // False when any write failed (a full disk, a closed pipe).
+  // False when a write failed, now or before.
+  bool FlushWhenFull() { return buffer_.size() < 1 << 16 ? !failed() : Flush(); }
+  // False when any write failed (a full disk, a closed pipe, a closed descriptor).
   bool Flush() {
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
-      failed_ = true;
+    if (failed()) return false;
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) Fail();
     buffer_.clear();
-    if (std::fflush(file_) != 0) failed_ = true;
-    return !failed_;
+    if (!failed() && std::fflush(file_) != 0) Fail();
+    return !failed();
   }
+  // The error number of the failed write; EIO when the stream gave none.
+  int error() const { return error_; }
 
  private:
+  bool failed() const { return error_ != 0; }
+  void Fail() { error_ = errno != 0 ? errno : EIO; }
+
   std::FILE* file_;
   std::string buffer_;
-  bool failed_ = false;
+  int error_ = 0;
 };
 
 void SplitTokens(std::string_view line, std::vector<std::string_view>& tokens) {
@@ -137,6 +145,7 @@ struct Settings {
   std::string grid;
   bool long_path = false;
   bool exact = false;
+  bool has_from = false;  // --from was given, even as ""
   std::string from;
   std::string file;
   std::string rule;
@@ -155,8 +164,20 @@ OutputStyle StyleOf(const Settings& settings) {
   return style;
 }
 
-void Complain(std::FILE* err, const std::string& message) {
-  std::fprintf(err, "gridcalc-cli: %s\n", message.c_str());
+// A message on standard error, what came from outside escaped; false when it could not be written.
+bool Complain(std::FILE* err, std::string_view message) {
+  return std::fprintf(err, "gridcalc-cli: %s\n", EscapedForTerminal(message).c_str()) >= 0;
+}
+
+// The argument parser's messages, a line at a time, escaped as Complain escapes them.
+void PassOnParserMessages(std::FILE* err, const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::fprintf(err, "%s\n", EscapedForTerminal(std::string_view(text).substr(start, end - start)).c_str());
+    start = end + 1;
+  }
 }
 
 // Reads every point of `tokens`; false with a message (and the status it deserves) otherwise.
@@ -233,7 +254,7 @@ int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in
   const DistanceOptions options = OptionsOf(settings);
   HomeLocation home;
   std::optional<CliPoint> from;
-  if (!settings.from.empty()) {
+  if (settings.has_from) {
     std::vector<CliPoint> points;
     std::string error;
     int status = kDone;
@@ -285,15 +306,16 @@ int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in
     if (good) {
       const DistanceResult result = ComputeDistance(std::move(points[0]), std::move(points[1]), options);
       writer.Distance(out.buffer(), result, number);
-      out.FlushWhenFull();
+      // A failed write ends the batch: the rest of the input would be read for no reader.
+      if (!out.FlushWhenFull()) break;
       error = UnansweredMessage(result);
       if (error.empty()) continue;
     } else {
       writer.Error(out.buffer(), number, error);
-      out.FlushWhenFull();
+      if (!out.FlushWhenFull()) break;
     }
     any_bad = true;
-    std::fprintf(err, "gridcalc-cli: line %zu: %s\n", number, error.c_str());
+    if (!Complain(err, "line " + std::to_string(number) + ": " + error)) break;
   }
   const int read_error = reader.error();
   if (own_file) std::fclose(file);
@@ -359,7 +381,7 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
   distance->add_option("points", settings.points, "FROM TO (two POINTs)")->required();
   CLI::App* batch =
       app.add_subcommand("batch", "One distance for every line of a file (FROM TO, or TO with --from)");
-  batch->add_option("--from", settings.from, "The point every line starts from");
+  const CLI::Option* from = batch->add_option("--from", settings.from, "The point every line starts from");
   batch->add_option("file", settings.file, "FILE, or - for standard input (the default)");
   for (CLI::App* command : {distance, batch}) {
     command->add_flag("--long-path", settings.long_path,
@@ -381,26 +403,26 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
     return kUsage;
   }
 
+  Output out(out_file);
+  int status = kDone;
   std::ostringstream help_out, help_err;
   try {
     app.parse(argc, argv);
+    settings.has_from = from->count() > 0;
+    const std::unique_ptr<ResultWriter> writer = MakeResultWriter(StyleOf(settings));
+    if (*square) status = RunSquare(settings, *writer, out, err);
+    if (*centre) status = RunCentre(settings, *writer, out, err);
+    if (*distance) status = RunDistance(settings, *writer, out, err);
+    if (*batch) status = RunBatch(settings, *writer, in, out, err);
+    if (*edi) status = RunEdi(edi_settings, in, out_file, err);
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error, help_out, help_err);
-    std::fputs(help_out.str().c_str(), out_file);
-    std::fputs(help_err.str().c_str(), err);
-    return code == 0 ? kDone : kUsage;
+    // --help and --version are answers as the results are, and their writes are checked alike.
+    status = app.exit(error, help_out, help_err) == 0 ? kDone : kUsage;
+    out.buffer() = help_out.str();
+    PassOnParserMessages(err, help_err.str());
   }
-
-  const std::unique_ptr<ResultWriter> writer = MakeResultWriter(StyleOf(settings));
-  Output out(out_file);
-  int status = kDone;
-  if (*square) status = RunSquare(settings, *writer, out, err);
-  if (*centre) status = RunCentre(settings, *writer, out, err);
-  if (*distance) status = RunDistance(settings, *writer, out, err);
-  if (*batch) status = RunBatch(settings, *writer, in, out, err);
-  if (*edi) status = RunEdi(edi_settings, in, out_file, err);
   if (!out.Flush()) {
-    Complain(err, std::string("cannot write the results: ") + std::strerror(errno));
+    Complain(err, std::string("cannot write the results: ") + std::strerror(out.error()));
     return kBadData;
   }
   return status;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/edi_log.h"
+#include "core/echo_text.h"
 #include "core/status_codes.h"
 #include "core/stored_file.h"
 
@@ -85,11 +86,12 @@ int RunEdi(const EdiSettings& settings, std::FILE* in, std::FILE* out, std::FILE
     Say(err, "--in-place needs a FILE, not standard input");
     return kUsage;
   }
-  const std::string name = from_input ? std::string("standard input") : settings.file;
+  // Names from the command line are escaped as the file's own bytes are.
+  const std::string name = from_input ? std::string("standard input") : EscapedForTerminal(settings.file);
   std::string text, error;
   std::FILE* file = from_input ? in : std::fopen(settings.file.c_str(), "rb");
   if (file == nullptr) {
-    Say(err, settings.file + ": " + std::strerror(errno));
+    Say(err, name + ": " + std::strerror(errno));
     return kBadData;
   }
   const bool read = ReadWhole(file, name, text, error);
@@ -121,10 +123,11 @@ int RunEdi(const EdiSettings& settings, std::FILE* in, std::FILE* out, std::FILE
   const std::string fixed = ApplyEdits(text, check.edits);
   if (settings.in_place || !settings.output.empty()) {
     const std::string& target = settings.in_place ? settings.file : settings.output;
+    const std::string shown = EscapedForTerminal(target);
     // A log that needs nothing is not rewritten.
     if (!(settings.in_place && check.edits.empty()))
       if (const int status = SaveStoredFile(target.c_str(), fixed); status != 0) {
-        Say(err, "cannot write " + target + ": " + SaveFailure(status) + "; it is as it was");
+        Say(err, "cannot write " + shown + ": " + SaveFailure(status) + "; it is as it was");
         return kBadData;
       }
   } else if (!WriteAllTo(out, fixed)) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/contest_rule.h"
+#include "core/echo_text.h"
 #include "core/grid_arithmetic.h"
 
 namespace {
@@ -82,22 +83,9 @@ std::optional<long long> WholeNumber(std::string_view text) {
   return value;
 }
 
-// The bytes of the file as a message may show them: anything but printable ASCII as \xNN, so that a
-// log cannot send control sequences to the terminal.
+// The bytes of the file as a message shows them: nothing a terminal could act on.
 std::string Shown(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f) {
-      shown += c;
-    } else {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 15];
-    }
-  }
-  return shown;
+  return EscapedForTerminal(text);
 }
 
 std::string LinePrefix(std::size_t number) {

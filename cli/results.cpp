@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "core/c_locale.h"
 #include "core/coordinate_text.h"
+#include "core/echo_text.h"
 #include "core/grid_arithmetic.h"
 #include "core/long_path.h"
 #include "core/longitude.h"
@@ -26,7 +28,7 @@ std::string SignedText(const Extended& value, int decimals) {
 
 // A number in JSON from its text, so that the digits are the screens'.
 nlohmann::ordered_json Number(const std::string& text) {
-  return std::strtod(text.c_str(), nullptr);
+  return strtod_l(text.c_str(), nullptr, CLocale());
 }
 
 // "41:43:45 N", "072:42:30 W", or without a letter when the value has none.
@@ -283,7 +285,7 @@ class TextWriter final : public ResultWriter {
   explicit TextWriter(const OutputStyle& style) : ResultWriter(style) {}
 
   void Error(std::string& out, std::size_t, std::string_view message) const override {
-    out.append("error: ").append(message).append(1, '\n');
+    out.append("error: ").append(EscapedForTerminal(message)).append(1, '\n');
   }
 
  private:
@@ -338,7 +340,7 @@ class TsvWriter final : public ResultWriter {
   explicit TsvWriter(const OutputStyle& style) : ResultWriter(style) {}
 
   void Error(std::string& out, std::size_t, std::string_view message) const override {
-    out.append("error\t").append(message).append(1, '\n');
+    out.append("error\t").append(EscapedForTerminal(message)).append(1, '\n');
   }
 
  private:

@@ -80,7 +80,8 @@ class ResultWriter {
   // One line for a distance, or for a refused pair its error line. `line` is the batch input line (0
   // outside a batch), which JSON carries.
   void Distance(std::string& out, const DistanceResult& result, std::size_t line) const;
-  // The result line for a batch input line that could not be answered.
+  // The result line for a batch input line that could not be answered. The message may quote the
+  // line: text and tsv show it escaped for a terminal (EscapedForTerminal), JSON as JSON escapes it.
   virtual void Error(std::string& out, std::size_t line, std::string_view message) const = 0;
 
  protected:

@@ -1,6 +1,6 @@
 // The EDI log reader over any bytes: nothing crashes, hangs or leaks; the edits lie in order inside the
 // text and never overlap, so that every byte outside them comes back unchanged; every message shows
-// only printable ASCII; and a log read without a fault, once fixed, needs no further edit.
+// no control byte; and a log read without a fault, once fixed, needs no further edit.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +19,7 @@ namespace {
 void CheckPrintable(const std::vector<std::string>& messages, std::string_view text) {
   for (const std::string& message : messages)
     for (const char c : message)
-      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
-        Fail("a message with a byte that is not printable ASCII", text);
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) Fail("a message with a control byte", text);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "console/cp437.h"
 #include "console/key_decoder.h"
 #include "console/program_exit.h"
+#include "core/echo_text.h"
 #include "core/status_codes.h"
 
 namespace {
@@ -157,7 +158,9 @@ bool TerminalConsole::Start(std::string& error) {
     error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
     return false;
   }
-  std::setlocale(LC_ALL, "");
+  // Only the characters follow the user (ncurses needs them for the box glyphs); the rest of the C
+  // library stays in the C locale, so that no number text can take the user's decimal separator.
+  std::setlocale(LC_CTYPE, "");
   utf8_ = IsUtf8Locale();
   if (pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) {
     error = std::string("cannot create a pipe: ") + std::strerror(errno);
@@ -166,7 +169,8 @@ bool TerminalConsole::Start(std::string& error) {
   InstallSignalHandlers();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   const char* term = std::getenv("TERM");
-  const std::string term_name = term != nullptr ? term : "";
+  // Named in the messages below: from the environment, so escaped before it reaches the terminal.
+  const std::string term_name = EscapedForTerminal(term != nullptr ? term : "");
   if (screen == nullptr) {
     error = "cannot drive a terminal of type \"" + term_name + "\"; set TERM to your terminal's type";
     return false;

@@ -362,6 +362,75 @@ TEST(CliBatch, EveryLineGetsOneResultInOrderAndBadLinesSayWhy) {
   EXPECT_EQ(RunCliWith({"batch"}, "").out, "");  // no lines, no results
 }
 
+// A line over the limit is refused wherever it stands: first in the read buffer (where it is gathered)
+// or after another line, and whether or not a CR follows its 1024th character.
+TEST(CliBatch, ALineOverTheLimitIsRefusedWhereverItStands) {
+  const std::string body(1024, '7');
+  for (const std::string& tail : {std::string("\r7"), std::string("\r\r"), std::string("7\r")}) {
+    const std::string long_line = body + tail + "\n";
+    const CliRun run = RunCliWith({"batch"}, long_line + long_line);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    for (const std::string& line : lines)
+      EXPECT_EQ(line, "error: the line is longer than 1024 characters") << tail.size();
+  }
+  // 1024 characters and a CR LF is no longer than the limit, first or not.
+  const CliRun fits = RunCliWith({"batch"}, body + "\r\n" + body + "\r\n");
+  for (const std::string& line : Lines(fits.out))
+    EXPECT_EQ(line, "error: \"" + body + "\" is not a grid square, a latitude or home");
+}
+
+TEST(CliBatch, AnEmptyFromIsAUsageError) {
+  for (const char* from : {"", " "}) {
+    const CliRun run = RunCliWith({"batch", "--from", from}, "IO91\n");
+    EXPECT_EQ(run.status, 2) << "'" << from << "'";
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "gridcalc-cli: --from: a point is missing\n");
+  }
+}
+
+// Whatever came from outside (a line of a log, an argument) is echoed escaped in text, tsv and the
+// messages, so that a line cannot retitle the terminal or move its cursor; JSON escapes it its own way.
+TEST(CliEscapes, OutsideBytesAreEchoedEscaped) {
+  struct EchoCase {
+    std::string token, shown;
+  };
+  const EchoCase cases[] = {
+      {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+      {"\xC2\x9B"
+       "2J",
+       "\\u009b2J"},
+      {"\x9b"
+       "2J\x7f",
+       "\\x9b2J\\x7f"},
+      {"\\x1b", "\\\\x1b"},
+  };
+  for (const EchoCase& c : cases) {
+    const std::string reason = "\"" + c.shown + "\" is not a grid square, a latitude or home";
+    const CliRun text = RunCliWith({"batch"}, "FN31 " + c.token + "\n");
+    EXPECT_EQ(text.out, "error: " + reason + "\n");
+    EXPECT_EQ(text.err, "gridcalc-cli: line 1: " + reason + "\n");
+    EXPECT_EQ(RunCliWith({"batch", "--format", "tsv"}, "FN31 " + c.token + "\n").out,
+              "error\t" + reason + "\n");
+    EXPECT_EQ(RunCliWith({"distance", "FN31", c.token}).err, "gridcalc-cli: " + reason + "\n");
+    EXPECT_EQ(RunCliWith({"centre", c.token}).err.substr(0, 16 + c.shown.size()),
+              "gridcalc-cli: \"" + c.shown + "\"");
+    EXPECT_EQ(RunCliWith({c.token}).err.substr(0, 32 + c.shown.size()),
+              "gridcalc-cli: unknown command \"" + c.shown + "\"");
+    EXPECT_EQ(RunCliWith({"batch", "/nonexistent/" + c.token}).err,
+              "gridcalc-cli: /nonexistent/" + c.shown + ": No such file or directory\n");
+    // The argument parser's own messages, one line at a time.
+    const CliRun parser = RunCliWith({"--format", c.token, "square", "FN31"});
+    EXPECT_EQ(parser.status, 2);
+    EXPECT_NE(parser.err.find(c.shown), std::string::npos) << parser.err;
+    for (const char ch : parser.err)
+      EXPECT_TRUE(ch == '\n' || (ch >= ' ' && ch < '\x7f')) << parser.err;
+  }
+  const nlohmann::json json =
+      nlohmann::json::parse(RunCliWith({"batch", "--format", "json"}, "FN31 \x1b]0;title\x07\n").out);
+  EXPECT_EQ(json["error"], "\"\x1b]0;title\x07\" is not a grid square, a latitude or home");
+}
+
 // A comment from a '#' at the start of a line or after a blank to the end of the line is ignored, on
 // the one-pass path for plain decimals and on the general one alike; a '#' inside a token is not one. A
 // line that is only a comment is answered as an empty line is: an error result line of its own, so
@@ -514,6 +583,7 @@ TEST(CliUsage, HelpAndVersionOnStandardOutput) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_NE(help.out.find("North and East positive"), std::string::npos);
+  EXPECT_NE(help.out.find("a decimal comma is not a decimal point"), std::string::npos);
   for (const char* command : {"square", "centre", "distance", "batch", "--format", "--dms"})
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
   EXPECT_NE(RunCliWith({"batch", "--help"}).out.find("--from"), std::string::npos);
@@ -543,13 +613,23 @@ TEST_F(CliHome, TheStoredLocationWithTheScreensErrorsAsMessages) {
 
   WriteStoredFile("North\r\n 1\r\nFN31PR\r\n");
   EXPECT_NE(RunCliWith({"square", "home"})
-                .err.find("DB.DAT is malformed (a number that cannot be read, a point off the globe, or too "
-                          "long) (error 106)"),
+                .err.find("DB.DAT is malformed (a line missing, a number that cannot be read, a point off "
+                          "the globe, a grid line that is no square, or too long) (error 106)"),
             std::string::npos);
   WriteStoredFile(" 1e999\r\n 1\r\nFN31PR\r\n");
   EXPECT_EQ(RunCliWith({"square", "home"}).status, 1);
   WriteStoredFile(" 95\r\n 1\r\nFN31PR\r\n");  // edited by hand: off the globe
   EXPECT_NE(RunCliWith({"square", "home"}).err.find("error 106"), std::string::npos);
+  // Broken files: no square on the grid line, a crash's zeros, one line end.
+  const std::string broken_files[] = {" 1\r\n 2\r\nZZ99ZZ\r\n", " 1\r\n 2\r\nFN\r\n", std::string(58, '\0'),
+                                      "\r\n"};
+  for (const std::string& broken : broken_files) {
+    WriteStoredFile(broken);
+    const CliRun run = RunCliWith({"distance", "home", "FN31pr"});
+    EXPECT_EQ(run.status, 1) << testing::PrintToString(broken);
+    EXPECT_EQ(run.out, "") << testing::PrintToString(broken);
+    EXPECT_NE(run.err.find("DB.DAT is malformed"), std::string::npos) << run.err;
+  }
 
   // A FIFO in its place would block a plain open; it is refused at once.
   std::remove("DB.DAT");

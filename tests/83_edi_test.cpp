@@ -189,7 +189,7 @@ TEST(CliEdi, LinesThatCannotBeReadAreReportedAndCopied) {
   // Bytes of the file in a message are shown, never sent to the terminal.
   const CliRun escaped = RunCliWith(
       {"edi"}, Log("144 MHz", "", "240504;1400;\x1b[2J\x9b\x07;1;59;001;59;001;;JO55WW;4;;;;\r\n"));
-  EXPECT_NE(escaped.out.find("line 5: \\x1B[2J\\x9B\\x07 JO55WW"), std::string::npos) << escaped.out;
+  EXPECT_NE(escaped.out.find("line 5: \\x1b[2J\\x9b\\x07 JO55WW"), std::string::npos) << escaped.out;
 }
 
 std::string ReadFile(const std::string& path) {
