@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/edi_command.h"
 #include "cli/line_reader.h"
 #include "cli/point_command.h"
 #include "cli/point_text.h"
@@ -148,7 +149,12 @@ struct Settings {
   bool has_from = false;  // --from was given, even as ""
   std::string from;
   std::string file;
+  std::string rule;
 };
+
+DistanceOptions OptionsOf(const Settings& settings) {
+  return {settings.exact, settings.long_path, ContestRuleNamed(settings.rule)};
+}
 
 OutputStyle StyleOf(const Settings& settings) {
   OutputStyle style;
@@ -235,9 +241,9 @@ int RunDistance(const Settings& settings, const ResultWriter& writer, Output& ou
   std::vector<CliPoint> points;
   int status = kDone;
   if (!ArgumentPoints(settings, 2, points, err, status)) return status;
-  const DistanceResult result = ComputeDistance(points[0], points[1], {settings.exact, settings.long_path});
-  if (result.answer.refusal != Refusal::kNone) {
-    Complain(err, RefusalMessage(result));
+  const DistanceResult result = ComputeDistance(points[0], points[1], OptionsOf(settings));
+  if (const std::string message = UnansweredMessage(result); !message.empty()) {
+    Complain(err, message);
     return kBadData;
   }
   writer.Distance(out.buffer(), result, 0);
@@ -246,7 +252,7 @@ int RunDistance(const Settings& settings, const ResultWriter& writer, Output& ou
 
 int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in, Output& out,
              std::FILE* err) {
-  const DistanceOptions options{settings.exact, settings.long_path};
+  const DistanceOptions options = OptionsOf(settings);
   HomeLocation home;
   std::optional<CliPoint> from;
   if (settings.has_from) {
@@ -303,8 +309,8 @@ int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in
       writer.Distance(out.buffer(), result, number);
       // A failed write ends the batch: the rest of the input would be read for no reader.
       if (!out.FlushWhenFull()) break;
-      if (result.answer.refusal == Refusal::kNone) continue;
-      error = RefusalMessage(result);
+      error = UnansweredMessage(result);
+      if (error.empty()) continue;
     } else {
       writer.Error(out.buffer(), number, error);
       if (!out.FlushWhenFull()) break;
@@ -400,8 +406,14 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
                       "Also the long path: the rest of the geodesic the other way round");
     command->add_flag("--exact", settings.exact,
                       "GeographicLib's exact geodesic for every pair instead of the formula");
+    command
+        ->add_option("--rule", settings.rule,
+                     "A contest's distance and points too: iaru-r1 (IARU Region 1, per km)")
+        ->check(CLI::IsMember({"iaru-r1"}));
   }
 
+  EdiSettings edi_settings;
+  CLI::App* edi = AddEdiCommand(app, edi_settings);
   PointSettings point_settings;
   CLI::App* point = AddPointCommand(app, point_settings);
 
@@ -422,6 +434,7 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
     if (*centre) status = RunCentre(settings, *writer, out, err);
     if (*distance) status = RunDistance(settings, *writer, out, err);
     if (*batch) status = RunBatch(settings, *writer, in, out, err);
+    if (*edi) status = RunEdi(edi_settings, in, out_file, err);
     if (*point) status = RunPoint(settings, point_settings, out_file, err);
   } catch (const CLI::ParseError& error) {
     // --help and --version are answers as the results are, and their writes are checked alike.

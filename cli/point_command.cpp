@@ -112,7 +112,9 @@ int RunPointCommand(const PointSettings& settings, const CliPoint& from, const C
     return kFailed;
   }
   // The bearing `distance` shows, to the same two decimals, so that the two commands agree.
-  const DistanceResult result = ComputeDistance(from, target, {false, settings.long_path});
+  DistanceOptions options;
+  options.long_path = settings.long_path;
+  const DistanceResult result = ComputeDistance(from, target, options);
   if (result.answer.refusal != Refusal::kNone) {
     Complain(err, RefusalMessage(result));
     return kFailed;
