@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "cli/results.h"
 #include "core/number_text.h"
@@ -44,6 +45,51 @@ int WaitFor(int socket, short events, RotctldClient::Clock::time_point deadline)
     if (ready < 0 && errno == EINTR) continue;
     return ready < 0 ? -1 : ready;
   }
+}
+
+// The host's addresses, asked of the resolver without blocking so that a name server that never
+// answers is bounded by the deadline too (getaddrinfo alone waits for the resolver's own timeouts,
+// several times over). 0, an EAI_ code, or kLookUpTimedOut when the deadline came first.
+constexpr int kLookUpTimedOut = 1;  // the EAI_ codes are all negative or 0
+
+int LookUp(const RotctldAddress& address, const addrinfo& hints, RotctldClient::Clock::time_point deadline,
+           addrinfo*& found) {
+  // The resolver's thread writes into the request until it is done, so the request and everything
+  // it points to live on the heap; a lookup still running at the deadline keeps them (the run is
+  // about to end with its message).
+  struct Lookup {
+    std::string host, port;
+    addrinfo hints;
+    gaicb request;
+  };
+  auto* lookup = new Lookup{address.host, address.port, hints, {}};
+  lookup->request.ar_name = lookup->host.c_str();
+  lookup->request.ar_service = lookup->port.c_str();
+  lookup->request.ar_request = &lookup->hints;
+  gaicb* requests[] = {&lookup->request};
+  if (const int status = getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr); status != 0) {
+    delete lookup;
+    return status;
+  }
+  int status = gai_error(&lookup->request);
+  while (status == EAI_INPROGRESS) {
+    const int left = MillisecondsUntil(deadline);
+    if (left == 0) {
+      const int cancelled = gai_cancel(&lookup->request);
+      if (cancelled == EAI_NOTCANCELED) return kLookUpTimedOut;  // still running: kept
+      if (cancelled == EAI_ALLDONE && gai_error(&lookup->request) == 0)
+        freeaddrinfo(lookup->request.ar_result);
+      delete lookup;
+      return kLookUpTimedOut;
+    }
+    const timespec wait{left / 1000, (left % 1000) * 1000000L};
+    const gaicb* const pending[] = {&lookup->request};
+    gai_suspend(pending, 1, &wait);
+    status = gai_error(&lookup->request);
+  }
+  found = lookup->request.ar_result;
+  delete lookup;
+  return status;
 }
 
 std::string TwoDecimals(double value) {
@@ -110,10 +156,11 @@ bool RotctldClient::Connect(const RotctldAddress& address, std::string& error) {
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
-  if (const int status = getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found);
-      status != 0) {
-    error = "cannot find rotctld's host \"" + std::string(address.host) +
-            "\": " + (status == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(status));
+  if (const int status = LookUp(address, hints, deadline_, found); status != 0) {
+    error = "cannot find rotctld's host \"" + std::string(address.host) + "\": " +
+            (status == kLookUpTimedOut ? "no answer in time (--timeout)"
+             : status == EAI_SYSTEM    ? std::strerror(errno)
+                                       : gai_strerror(status));
     return false;
   }
   // Each address in turn, as "localhost" may be both ::1 and 127.0.0.1 and rotctld listen on one.
@@ -224,8 +271,10 @@ bool RotctldClient::ReadDegrees(std::string_view text, const char* command, doub
 }
 
 bool RotctldClient::ReadRange(RotatorRange& range, std::string& error) {
-  const char* command = "\\dump_state";
-  if (!Send(command, error)) return false;
+  // Sent with its backslash, named without it: every message is escaped whole, and a backslash of
+  // our own would show doubled.
+  const char* command = "dump_state";
+  if (!Send(std::string("\\") + command, error)) return false;
   std::string line;
   if (!ReadLine(line, error) || Refusal(line, command, error)) return false;
   // The first line is the protocol's version: 0 (hamlib before 4) gives the model and then min_az,

@@ -227,4 +227,38 @@ TEST_F(DummyRotator, NoWaitReturnsWhileItTurnsAndItGoesOnTurning) {
   EXPECT_TRUE(SettlesAt(protocol, 2.85, 0));
 }
 
+// A name server that takes the question and never answers: the lookup ends at --timeout, not
+// after the resolver's own retries (20 s here). It needs a private mount namespace to give the
+// program a resolv.conf of its own, so it runs as root only.
+TEST(RotatorLookUp, ANameServerThatNeverAnswersIsBoundedByTheTimeout) {
+  if (geteuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0)
+    GTEST_SKIP() << "needs root and unshare for a resolv.conf of its own";
+  const int silent = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(53);
+  inet_pton(AF_INET, "127.0.0.53", &address.sin_addr);
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  char pattern[] = "/tmp/gridcalc-resolv-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string conf = std::string(pattern) + "/resolv.conf";
+  std::ofstream(conf) << "nameserver 127.0.0.53\n";
+  const std::string err = std::string(pattern) + "/err";
+  const int raw = std::system(("unshare -m sh -c 'mount --bind " + conf + " /etc/resolv.conf && exec " +
+                               GRIDCALC_CLI_BINARY +
+                               " point FN42 --from FN31 --rotctld rotator.example.net --timeout 1' "
+                               "</dev/null >/dev/null 2>" +
+                               err)
+                                  .c_str());
+  Result run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.err = Slurp(err);
+  close(silent);
+  std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot find rotctld's host \"rotator.example.net\": no answer in time (--timeout)"),
+            std::string::npos)
+      << run.err;
+}
+
 }  // namespace
