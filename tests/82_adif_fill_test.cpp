@@ -100,7 +100,7 @@ TEST(AdifCorpus, EveryByteButTheAddedFieldsComesBack) {
     std::size_t added;            // fields added with --bearing
     std::size_t distances_added;  // and without
   };
-  for (const Case& c : {Case{"wsjtx.adi", 10, 5}, Case{"logger.adi", 9, 4}}) {
+  for (const Case& c : {Case{"wsjtx.adi", 10, 5}, Case{"logger.adi", 9, 4}, Case{"export.adx", 7, 3}}) {
     const std::string log = ReadCorpus(c.file);
     ASSERT_FALSE(log.empty()) << c.file;
     for (const std::vector<std::string>& arguments :
@@ -370,6 +370,33 @@ TEST(AdifOptions, RefusedCombinations) {
   const CliRun none = RunCliWith({"adif"}, record);
   EXPECT_EQ(none.out, record);
   EXPECT_EQ(none.status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdifAdx, OverwriteCheckAndBrokenXml) {
+  const std::string head = "<?xml version=\"1.0\"?>\n<ADX><RECORDS>\n";
+  const std::string station = "<MY_GRIDSQUARE>IO91wm</MY_GRIDSQUARE><GRIDSQUARE>FN31pr</GRIDSQUARE>";
+  const std::string log = head + "<RECORD><CALL>A1</CALL><DISTANCE>12</DISTANCE>" + station + "</RECORD>\n" +
+                          "<RECORD><DISTANCE/>" + station + "</RECORD>\n</RECORDS></ADX>\n";
+  const CliRun replaced = RunCliWith({"adif", "--overwrite"}, log);
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_EQ(replaced.out, head + "<RECORD><CALL>A1</CALL><DISTANCE>5429.6</DISTANCE>" + station +
+                              "</RECORD>\n" + "<RECORD><DISTANCE>5429.6</DISTANCE>" + station +
+                              "</RECORD>\n</RECORDS></ADX>\n");
+  const CliRun check = RunCliWith({"adif", "--check"}, log);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out, "record 1 A1: DISTANCE logged 12, computed 5429.6\n");
+  // Where the log stops being XML, the rest is copied as it stands and the fault reported.
+  const std::string broken =
+      head + "<RECORD>" + station + "</RECORD>\n<RECORD><CALL>x</WRONG></RECORD>\ntail";
+  const CliRun run = RunCliWith({"adif"}, broken);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, head + "<RECORD>" + station +
+                         "<DISTANCE>5429.6</DISTANCE></RECORD>\n<RECORD><CALL>x</WRONG></RECORD>\ntail");
+  EXPECT_NE(run.err.find("not well-formed XML at line 4"), std::string::npos) << run.err;
 }
 
 }  // namespace
