@@ -188,6 +188,12 @@ void AppendCheckLine(std::string& out, const AdifOptions& options, std::size_t n
 }  // namespace
 
 AdifName AdifNameOf(std::string_view name) {
+  // Most fields of a log are none of these: told by their length or first letter at once.
+  if (name.size() < 3 || name.size() > 17) return AdifName::kOther;
+  const char first = Upper(name.front());
+  if (first != 'C' && first != 'M' && first != 'G' && first != 'L' && first != 'V' && first != 'D' &&
+      first != 'A')
+    return AdifName::kOther;
   for (const auto& entry : kNames) {
     if (entry.name.size() != name.size()) continue;
     bool same = true;
@@ -272,7 +278,8 @@ AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions&
     return plan;
   }
   const std::string distance_text = FixedText(distance_km, 1, options.decimals);
-  const std::string bearing_text = bearing ? FixedText(*bearing, 1, options.decimals) : std::string();
+  const std::string bearing_text =
+      bearing && want_bearing ? FixedText(*bearing, 1, options.decimals) : std::string();
 
   if (options.check) {
     plan.outcome = Outcome::kChecked;

@@ -1,6 +1,7 @@
 #include "cli/adif_grammar.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -17,9 +18,17 @@ char Upper(char ch) {
   return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
 
+// Every byte but those that end a name or begin another tag, looked up rather than compared: most of
+// a log's bytes go through here.
+constexpr auto kNameChars = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t i = 0; i < table.size(); ++i)
+    table[i] = i != ':' && i != '>' && i != '<' && i != ' ' && i != '\t' && i != '\r' && i != '\n' && i != 0;
+  return table;
+}();
+
 bool IsNameChar(char ch) {
-  return ch != ':' && ch != '>' && ch != '<' && ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n' &&
-         ch != '\0';
+  return kNameChars[static_cast<unsigned char>(ch)];
 }
 
 bool IsDigit(char ch) {

@@ -67,7 +67,9 @@ void WriteAdiRecord(const AdiUnit& unit, const AdifRecordPlan& plan, AdifRun& ru
     if (value.empty()) return;
     run.Write("<");
     run.Write(lower ? lower_name : upper_name);
-    run.Write(":" + std::to_string(value.size()) + ">");
+    run.Write(":");
+    run.Write(std::to_string(value.size()));
+    run.Write(">");
     run.Write(value);
     run.Write(separator);
   };
@@ -77,15 +79,25 @@ void WriteAdiRecord(const AdiUnit& unit, const AdifRecordPlan& plan, AdifRun& ru
 }
 
 // Standard output, or a file named by -o.
+// The many small pieces of a record gathered into large writes.
 class FileSink : public AdifSink {
  public:
   explicit FileSink(std::FILE* file) : file_(file) {}
   bool Write(std::string_view bytes) override {
-    return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+    buffer_.append(bytes);
+    return buffer_.size() < 1 << 16 || Flush();
+  }
+  bool Flush() {
+    if (!buffer_.empty() && file_ && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+      failed_ = true;
+    buffer_.clear();
+    return !failed_;
   }
 
  private:
   std::FILE* file_;
+  std::string buffer_;
+  bool failed_ = false;
 };
 
 class ReplacementSink : public AdifSink {
@@ -222,6 +234,7 @@ int RunAdif(const AdifSettings& settings, const AdifOptions& options, std::FILE*
     read_error = CopyAdi(file, std::move(first), run);
   run.FlushCheckLines();
 
+  if (!output_sink.Flush() || !stdout_sink.Flush()) run.write_failed = true;
   const std::string source = from_file ? ShownBytes(settings.file) : std::string("standard input");
   int write_error = run.write_failed ? (replacement.error() != 0 ? replacement.error() : errno) : 0;
   if (output_file && std::fclose(output_file) != 0 && write_error == 0) write_error = errno;

@@ -266,11 +266,11 @@ bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, H
   // ADIF locations, each split in two by its blank: joined again here.
   std::string joined_lat, joined_lon;
   if (IsAdifDegrees(first) && next + 1 < tokens.size() && IsAdifMinutes(tokens[next + 1])) {
-    joined_lat = std::string(first) + " " + std::string(tokens[next + 1]);
+    joined_lat.assign(first).append(1, ' ').append(tokens[next + 1]);
     lat_text = joined_lat;
     next += 2;
     if (next + 1 < tokens.size() && IsAdifDegrees(tokens[next]) && IsAdifMinutes(tokens[next + 1])) {
-      joined_lon = std::string(tokens[next]) + " " + std::string(tokens[next + 1]);
+      joined_lon.assign(tokens[next]).append(1, ' ').append(tokens[next + 1]);
       lon_text = joined_lon;
       next += 2;
     } else if (next < tokens.size()) {
@@ -287,7 +287,7 @@ bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, H
     lon_text = tokens[next + 1];
     next += 2;
     if (IsAdifDegrees(lon_text) && next < tokens.size() && IsAdifMinutes(tokens[next])) {
-      joined_lon = std::string(lon_text) + " " + std::string(tokens[next++]);
+      joined_lon.assign(lon_text).append(1, ' ').append(tokens[next++]);
       lon_text = joined_lon;
     }
   } else {
