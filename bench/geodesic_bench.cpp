@@ -1,6 +1,7 @@
 // One distance and both bearings, by the program's formula and by GeographicLib's inverse geodesic,
 // over the same seeded random pairs (uniform over the sphere, away from the antipodes); and a nearly
-// antipodal pair, which the program hands to the exact geodesic, beside the inverse on the same pairs.
+// antipodal pair, which the program hands to the exact geodesic, beside the inverse on the same pairs;
+// and the long path, a search for a geodesic through both points, on the short path's pairs.
 #include <benchmark/benchmark.h>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/geodesic.h"
+#include "core/long_path.h"
 
 namespace {
 
@@ -107,5 +109,17 @@ void BM_GeographicLibInverseNearTheAntipode(benchmark::State& state) {
   GeographicLibInverse(state, NearlyAntipodalPairs());
 }
 BENCHMARK(BM_GeographicLibInverseNearTheAntipode);
+
+// The long path of one pair, which tries some ten geodesics from point 1 (each two or three inverse
+// problems along it) where the short path computes one formula: compare with BM_ComputeDistanceBearing.
+void BM_LongPathOf(benchmark::State& state) {
+  const std::vector<Pair>& pairs = Pairs();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Pair& p = pairs[i++ & (pairs.size() - 1)];
+    benchmark::DoNotOptimize(LongPathOf(p.lat1, p.lon1, p.lat2, p.lon2));
+  }
+}
+BENCHMARK(BM_LongPathOf);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "core/echo_text.h"
 #include "core/grid_arithmetic.h"
 #include "core/longitude.h"
 #include "core/number_text.h"
@@ -75,7 +76,7 @@ Found StationPoint(const AdifRecordValues& values, AdifName grid_name, AdifName 
     const std::optional<std::string> square = NormalGridSquare(text);
     if (!square) {
       fault = std::string(ext && text.size() == 10 ? NameText(ext_name) : NameText(grid_name)) + ": \"" +
-              ShownBytes(text) + "\" is not a grid square";
+              std::string(text) + "\" is not a grid square";
       return Found::kBad;
     }
     coarse = coarse || square->size() <= 4;
@@ -93,7 +94,7 @@ Found StationPoint(const AdifRecordValues& values, AdifName grid_name, AdifName 
     CoordinateValue coordinate;
     if (!ParseAdifLocation(*text, coordinate) || coordinate.axis != axis ||
         !(std::fabs(coordinate.value) <= (axis == 'N' ? 90 : 180))) {
-      fault = std::string(NameText(name)) + ": \"" + ShownBytes(*text) + "\" is not an ADIF location (" +
+      fault = std::string(NameText(name)) + ": \"" + std::string(*text) + "\" is not an ADIF location (" +
               (axis == 'N' ? "N041 42.870" : "W072 43.638") + ")";
       return Found::kBad;
     }
@@ -110,7 +111,7 @@ Found StationPoint(const AdifRecordValues& values, AdifName grid_name, AdifName 
 Found VuccPoint(std::string_view list, CliPoint& point, std::string& fault) {
   std::vector<CliPoint> squares;
   const auto bad = [&](const std::string& why) {
-    fault = "VUCC_GRIDS: \"" + ShownBytes(list) + "\" " + why;
+    fault = "VUCC_GRIDS: \"" + std::string(list) + "\" " + why;
     return Found::kBad;
   };
   for (std::size_t start = 0; start <= list.size();) {
@@ -162,7 +163,7 @@ double HalfLastDigit(std::string_view text) {
 
 void AppendCheckLine(std::string& out, const AdifOptions& options, std::size_t number, std::string_view call,
                      const char* field, std::string_view logged, const std::string& computed) {
-  const std::string shown_call = ShownBytes(call), shown_logged = ShownBytes(logged);
+  const std::string shown_call = EscapedForTerminal(call), shown_logged = EscapedForTerminal(logged);
   switch (options.format) {
     case OutputFormat::kText:
       out += "record " + std::to_string(number) + " " + (shown_call.empty() ? "-" : shown_call) + ": " +
@@ -211,20 +212,6 @@ void AdifRecordValues::Note(std::string_view name, std::string_view value) {
   if (present_[i]) return;
   present_[i] = true;
   values_[i] = value;
-}
-
-std::string ShownBytes(std::string_view bytes) {
-  std::string shown;
-  for (const char ch : bytes) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x20 || byte == 0x7F || ch == '\\') {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      shown += ch == '\\' ? std::string("\\\\") : std::string{'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
-    } else {
-      shown += ch;
-    }
-  }
-  return shown;
 }
 
 AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions& options, std::size_t number,
@@ -334,7 +321,7 @@ void AdifSummary::Add(const AdifRecordPlan& plan, std::size_t number, std::FILE*
       break;
     case Outcome::kBad:
       ++bad_;
-      std::fprintf(err, "gridcalc-cli: record %zu: %s\n", number, plan.fault.c_str());
+      std::fprintf(err, "gridcalc-cli: record %zu: %s\n", number, EscapedForTerminal(plan.fault).c_str());
       break;
     case Outcome::kChecked:
       ++checked_;
@@ -350,7 +337,7 @@ void AdifSummary::AddUnreadable(std::size_t number, std::string_view field, std:
                                 std::FILE* err) {
   ++read_;
   ++bad_;
-  const std::string where = field.empty() ? std::string() : ShownBytes(field) + ": ";
+  const std::string where = field.empty() ? std::string() : EscapedForTerminal(field) + ": ";
   std::fprintf(err, "gridcalc-cli: record %zu: %s%.*s\n", number, where.c_str(),
                static_cast<int>(fault.size()), fault.data());
 }

@@ -97,6 +97,3 @@ class AdifSummary {
   std::size_t read_ = 0, filled_ = 0, replaced_ = 0, had_distance_ = 0, no_location_ = 0, coarse_ = 0,
               antipodal_ = 0, bad_ = 0, checked_ = 0, disagreeing_ = 0;
 };
-
-// Bytes of a log shown in a message: control bytes as \xHH, so that a log cannot drive the terminal.
-std::string ShownBytes(std::string_view bytes);

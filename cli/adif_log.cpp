@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/adif_grammar.h"
+#include "core/echo_text.h"
 #include "core/replacement_file.h"
 
 namespace {
@@ -115,8 +116,9 @@ class NoSink : public AdifSink {
   bool Write(std::string_view) override { return true; }
 };
 
+// A message on standard error, the log's name and bytes escaped.
 void Complain(std::FILE* err, const std::string& message) {
-  std::fprintf(err, "gridcalc-cli: %s\n", message.c_str());
+  std::fprintf(err, "gridcalc-cli: %s\n", EscapedForTerminal(message).c_str());
 }
 
 bool SameFile(std::FILE* a, const std::string& path) {
@@ -182,7 +184,7 @@ int RunAdif(const AdifSettings& settings, const AdifOptions& options, std::FILE*
   if (from_file) {
     file = std::fopen(settings.file.c_str(), "rb");
     if (file == nullptr) {
-      Complain(err, ShownBytes(settings.file) + ": " + std::strerror(errno));
+      Complain(err, std::string(settings.file) + ": " + std::strerror(errno));
       return kBadData;
     }
   }
@@ -205,18 +207,18 @@ int RunAdif(const AdifSettings& settings, const AdifOptions& options, std::FILE*
   const std::string target = settings.in_place ? settings.file : settings.output;
   if (settings.in_place) {
     if (const int error = replacement.Open(settings.file.c_str()); error != 0) {
-      Complain(err, ShownBytes(settings.file) + ": cannot be replaced: " + std::strerror(error));
+      Complain(err, std::string(settings.file) + ": cannot be replaced: " + std::strerror(error));
       return kBadData;
     }
     sink = &replacement_sink;
   } else if (!settings.output.empty()) {
     if (from_file && SameFile(file, settings.output)) {
-      Complain(err, "-o " + ShownBytes(settings.output) + " is the log itself: use --in-place");
+      Complain(err, "-o " + std::string(settings.output) + " is the log itself: use --in-place");
       return kUsage;
     }
     output_file = std::fopen(settings.output.c_str(), "wb");
     if (output_file == nullptr) {
-      Complain(err, ShownBytes(settings.output) + ": " + std::strerror(errno));
+      Complain(err, std::string(settings.output) + ": " + std::strerror(errno));
       return kBadData;
     }
   }
@@ -235,7 +237,7 @@ int RunAdif(const AdifSettings& settings, const AdifOptions& options, std::FILE*
   run.FlushCheckLines();
 
   if (!output_sink.Flush() || !stdout_sink.Flush()) run.write_failed = true;
-  const std::string source = from_file ? ShownBytes(settings.file) : std::string("standard input");
+  const std::string source = from_file ? std::string(settings.file) : std::string("standard input");
   int write_error = run.write_failed ? (replacement.error() != 0 ? replacement.error() : errno) : 0;
   if (output_file && std::fclose(output_file) != 0 && write_error == 0) write_error = errno;
   if (!options.check && !settings.in_place && !output_file && std::fflush(out) != 0 && write_error == 0)
@@ -253,7 +255,7 @@ int RunAdif(const AdifSettings& settings, const AdifOptions& options, std::FILE*
   if (read_error != 0) Complain(err, source + ": " + std::strerror(read_error));
   if (!xml_error.empty()) Complain(err, source + ": " + xml_error);
   if (write_error != 0) {
-    const std::string where = target.empty() ? std::string("standard output") : ShownBytes(target);
+    const std::string where = target.empty() ? std::string("standard output") : std::string(target);
     Complain(err, "cannot write " + where + ": " + std::strerror(write_error) +
                       (settings.in_place ? " (the log is left as it was)" : ""));
   }

@@ -16,6 +16,7 @@
 #include "cli/line_reader.h"
 #include "cli/point_text.h"
 #include "cli/results.h"
+#include "core/echo_text.h"
 #include "core/grid_arithmetic.h"
 #include "core/longitude.h"
 #include "core/number_text.h"
@@ -32,29 +33,36 @@ constexpr const char* kDescription =
     "in DB.DAT in the current directory by gridcalc; read, never written), or a latitude and a longitude\n"
     "in signed decimal degrees, North and East positive as in GeographicLib and GPS (41.7145 -72.7273),\n"
     "with hemisphere letters (41.7145N 72.7273W), as D:M:S (41:42:52N 72:43:38W) or with degree and\n"
-    "minute marks (41°42'52\"N); the two may also be one argument joined by a comma (41.7145,-72.7273).";
+    "minute marks (41°42'52\"N); the two may also be one argument joined by a comma (41.7145,-72.7273),\n"
+    "so a decimal comma is not a decimal point (41,5 is 41 N 5 E).";
 
+// Standard output, written a buffer at a time. Every write is checked; after the first that fails
+// nothing more is written, and the run is to end.
 class Output {
  public:
   explicit Output(std::FILE* file) : file_(file) {}
   // The buffer, for results written straight into it; FlushWhenFull after each.
   std::string& buffer() { return buffer_; }
-  void FlushWhenFull() {
-    if (buffer_.size() >= 1 << 16) Flush();
-  }
-  // False when any write failed (a full disk, a closed pipe).
+  // False when a write failed, now or before.
+  bool FlushWhenFull() { return buffer_.size() < 1 << 16 ? !failed() : Flush(); }
+  // False when any write failed (a full disk, a closed pipe, a closed descriptor).
   bool Flush() {
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
-      failed_ = true;
+    if (failed()) return false;
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) Fail();
     buffer_.clear();
-    if (std::fflush(file_) != 0) failed_ = true;
-    return !failed_;
+    if (!failed() && std::fflush(file_) != 0) Fail();
+    return !failed();
   }
+  // The error number of the failed write; EIO when the stream gave none.
+  int error() const { return error_; }
 
  private:
+  bool failed() const { return error_ != 0; }
+  void Fail() { error_ = errno != 0 ? errno : EIO; }
+
   std::FILE* file_;
   std::string buffer_;
-  bool failed_ = false;
+  int error_ = 0;
 };
 
 void SplitTokens(std::string_view line, std::vector<std::string_view>& tokens) {
@@ -137,6 +145,7 @@ struct Settings {
   std::string grid;
   bool long_path = false;
   bool exact = false;
+  bool has_from = false;  // --from was given, even as ""
   std::string from;
   std::string file;
 };
@@ -150,8 +159,20 @@ OutputStyle StyleOf(const Settings& settings) {
   return style;
 }
 
-void Complain(std::FILE* err, const std::string& message) {
-  std::fprintf(err, "gridcalc-cli: %s\n", message.c_str());
+// A message on standard error, what came from outside escaped; false when it could not be written.
+bool Complain(std::FILE* err, std::string_view message) {
+  return std::fprintf(err, "gridcalc-cli: %s\n", EscapedForTerminal(message).c_str()) >= 0;
+}
+
+// The argument parser's messages, a line at a time, escaped as Complain escapes them.
+void PassOnParserMessages(std::FILE* err, const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::fprintf(err, "%s\n", EscapedForTerminal(std::string_view(text).substr(start, end - start)).c_str());
+    start = end + 1;
+  }
 }
 
 // Reads every point of `tokens`; false with a message (and the status it deserves) otherwise.
@@ -195,7 +216,7 @@ int RunSquare(const Settings& settings, const ResultWriter& writer, Output& out,
   int status = kDone;
   if (!ArgumentPoints(settings, 1, points, err, status)) return status;
   const CliPoint& point = points.front();
-  writer.Square(out.buffer(), point.lat, point.lon, SquareOfPoint(point.lat, point.lon, settings.chars));
+  writer.Square(out.buffer(), point.lat, point.lon, SquareOfPoint(point, settings.chars));
   return kDone;
 }
 
@@ -223,11 +244,11 @@ int RunDistance(const Settings& settings, const ResultWriter& writer, Output& ou
   return kDone;
 }
 
-// The point of --from, when one is given; false (with the message written and the status set) when it
-// is not one good point.
-bool FromPoint(const std::string& text, HomeLocation& home, std::optional<CliPoint>& from, std::FILE* err,
-               int& status) {
-  if (text.empty()) return true;
+// The point of --from, when it is given (an empty one is no point); false (with the message written and the
+// status set) when it is not one good point.
+bool FromPoint(bool given, const std::string& text, HomeLocation& home, std::optional<CliPoint>& from,
+               std::FILE* err, int& status) {
+  if (!given) return true;
   std::vector<CliPoint> points;
   std::string error;
   if (!ReadPoints(Tokens(text), 1, home, points, error, status)) {
@@ -241,7 +262,8 @@ bool FromPoint(const std::string& text, HomeLocation& home, std::optional<CliPoi
 int RunAdifCommand(const Settings& settings, const AdifSettings& adif, AdifOptions options, std::FILE* in,
                    std::FILE* out, std::FILE* err) {
   HomeLocation home;
-  if (int status = kDone; !FromPoint(settings.from, home, options.from, err, status)) return status;
+  if (int status = kDone; !FromPoint(settings.has_from, settings.from, home, options.from, err, status))
+    return status;
   options.format = StyleOf(settings).format;
   return RunAdif(adif, options, in, out, err);
 }
@@ -251,7 +273,8 @@ int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in
   const DistanceOptions options{settings.exact, settings.long_path};
   HomeLocation home;
   std::optional<CliPoint> from;
-  if (int status = kDone; !FromPoint(settings.from, home, from, err, status)) return status;
+  if (int status = kDone; !FromPoint(settings.has_from, settings.from, home, from, err, status))
+    return status;
   std::FILE* file = in;
   const bool own_file = !settings.file.empty() && settings.file != "-";
   if (own_file) {
@@ -294,15 +317,16 @@ int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in
     if (good) {
       const DistanceResult result = ComputeDistance(std::move(points[0]), std::move(points[1]), options);
       writer.Distance(out.buffer(), result, number);
-      out.FlushWhenFull();
+      // A failed write ends the batch: the rest of the input would be read for no reader.
+      if (!out.FlushWhenFull()) break;
       if (result.answer.refusal == Refusal::kNone) continue;
       error = RefusalMessage(result);
     } else {
       writer.Error(out.buffer(), number, error);
-      out.FlushWhenFull();
+      if (!out.FlushWhenFull()) break;
     }
     any_bad = true;
-    std::fprintf(err, "gridcalc-cli: line %zu: %s\n", number, error.c_str());
+    if (!Complain(err, "line " + std::to_string(number) + ": " + error)) break;
   }
   const int read_error = reader.error();
   if (own_file) std::fclose(file);
@@ -368,7 +392,7 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
   distance->add_option("points", settings.points, "FROM TO (two POINTs)")->required();
   CLI::App* batch =
       app.add_subcommand("batch", "One distance for every line of a file (FROM TO, or TO with --from)");
-  batch->add_option("--from", settings.from, "The point every line starts from");
+  const CLI::Option* from = batch->add_option("--from", settings.from, "The point every line starts from");
   batch->add_option("file", settings.file, "FILE, or - for standard input (the default)");
   for (CLI::App* command : {distance, batch}) {
     command->add_flag("--long-path", settings.long_path,
@@ -381,7 +405,8 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
   AdifOptions adif_options;
   CLI::App* adif = app.add_subcommand("adif", "Fill DISTANCE (and ANT_AZ) into an ADIF log, ADI or ADX");
   adif->add_option("file", adif_settings.file, "FILE, or - for standard input (the default)");
-  adif->add_option("--from", settings.from, "The own station's POINT for records that have none");
+  const CLI::Option* adif_from =
+      adif->add_option("--from", settings.from, "The own station's POINT for records that have none");
   adif->add_flag("--overwrite", adif_options.overwrite, "Replace a DISTANCE the record has");
   adif->add_flag("--bearing", adif_options.bearing, "Also fill ANT_AZ with the great-circle bearing");
   adif->add_option("--decimals", adif_options.decimals, "Decimals of the km written: 0 to 3 (default 1)")
@@ -397,26 +422,29 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
     return kUsage;
   }
 
+  Output out(out_file);
+  int status = kDone;
   std::ostringstream help_out, help_err;
   try {
     app.parse(argc, argv);
+    settings.has_from = from->count() > 0;
+    const std::unique_ptr<ResultWriter> writer = MakeResultWriter(StyleOf(settings));
+    if (*square) status = RunSquare(settings, *writer, out, err);
+    if (*centre) status = RunCentre(settings, *writer, out, err);
+    if (*distance) status = RunDistance(settings, *writer, out, err);
+    if (*batch) status = RunBatch(settings, *writer, in, out, err);
+    if (*adif) {
+      settings.has_from = adif_from->count() > 0;
+      status = RunAdifCommand(settings, adif_settings, adif_options, in, out_file, err);
+    }
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error, help_out, help_err);
-    std::fputs(help_out.str().c_str(), out_file);
-    std::fputs(help_err.str().c_str(), err);
-    return code == 0 ? kDone : kUsage;
+    // --help and --version are answers as the results are, and their writes are checked alike.
+    status = app.exit(error, help_out, help_err) == 0 ? kDone : kUsage;
+    out.buffer() = help_out.str();
+    PassOnParserMessages(err, help_err.str());
   }
-
-  const std::unique_ptr<ResultWriter> writer = MakeResultWriter(StyleOf(settings));
-  Output out(out_file);
-  int status = kDone;
-  if (*square) status = RunSquare(settings, *writer, out, err);
-  if (*centre) status = RunCentre(settings, *writer, out, err);
-  if (*distance) status = RunDistance(settings, *writer, out, err);
-  if (*batch) status = RunBatch(settings, *writer, in, out, err);
-  if (*adif) status = RunAdifCommand(settings, adif_settings, adif_options, in, out_file, err);
   if (!out.Flush()) {
-    Complain(err, std::string("cannot write the results: ") + std::strerror(errno));
+    Complain(err, std::string("cannot write the results: ") + std::strerror(out.error()));
     return kBadData;
   }
   return status;

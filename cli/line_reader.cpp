@@ -5,6 +5,7 @@
 bool LineReader::NextGathered(std::string_view& line, bool& too_long) {
   gathered_.clear();
   bool any = false;
+  bool cut = false;
   for (;;) {
     if (position_ == size_) {
       size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
@@ -18,6 +19,7 @@ bool LineReader::NextGathered(std::string_view& line, bool& too_long) {
     const std::size_t length = end == nullptr ? size_ - position_ : static_cast<std::size_t>(end - start);
     const std::size_t room = kLongestLine + 1 > gathered_.size() ? kLongestLine + 1 - gathered_.size() : 0;
     gathered_.append(start, length < room ? length : room);
+    cut = cut || length > room;
     position_ += length;
     if (end != nullptr) {
       ++position_;
@@ -26,5 +28,7 @@ bool LineReader::NextGathered(std::string_view& line, bool& too_long) {
   }
   if (!any) return false;
   line = Finished(gathered_, too_long);
+  // A CR kept at the cut is no line end: the line runs on past it, and is too long as a whole.
+  too_long = too_long || cut;
   return true;
 }

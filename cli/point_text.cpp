@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/coordinate_text.h"
+#include "core/exact_degrees.h"
 #include "core/grid_arithmetic.h"
 #include "core/longitude.h"
 #include "core/number_text.h"
@@ -128,6 +129,7 @@ bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::st
   if (Extended value = 0; ParseShortDecimal(text, value)) {
     coordinate.value = static_cast<double>(value);
     coordinate.axis = 0;
+    coordinate.exact = ExactDegreesOfText(text, coordinate.value);
     return true;
   }
   bool plain = !text.empty();
@@ -142,6 +144,7 @@ bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::st
     if (number.valid() && std::isfinite(value)) {
       coordinate.value = value;
       coordinate.axis = 0;
+      coordinate.exact = ExactDegreesOfText(text, value);
       return true;
     }
   }
@@ -184,8 +187,15 @@ bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::st
                             : DegreesFromDms(static_cast<double>(values[0]), static_cast<double>(values[1]),
                                              static_cast<double>(values[2]), minus_typed);
   if (!std::isfinite(value)) return fail(kNotACoordinate);
-  if (letter == 'S' || letter == 's' || letter == 'W' || letter == 'w') value = -value;
+  ExactDegrees exact =
+      count == 1 ? ExactDegreesOfText(parts[0], value)
+                 : ExactDegreesOfDms(parts[0], parts[1], count == 3 ? parts[2] : "", minus_typed, value);
+  if (letter == 'S' || letter == 's' || letter == 'W' || letter == 'w') {
+    value = -value;
+    exact = Negated(exact);
+  }
   coordinate.value = value;
+  coordinate.exact = exact;
   coordinate.axis = letter == 0                                                          ? 0
                     : (letter == 'N' || letter == 'n' || letter == 'S' || letter == 's') ? 'N'
                                                                                          : 'E';
@@ -327,5 +337,7 @@ bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, H
   point.square.clear();
   point.lat = lat.value;
   point.lon = WestFromTypedEast(lon.value);
+  point.exact_lat = lat.exact;
+  point.exact_lon = Negated(lon.exact);
   return true;
 }

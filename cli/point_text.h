@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/exact_degrees.h"
 #include "core/stored_file.h"
 
 // One coordinate as typed: its value in degrees, North and East positive, and what its hemisphere
@@ -14,6 +15,7 @@
 struct CoordinateValue {
   double value = 0;
   char axis = 0;
+  ExactDegrees exact;  // the typed digits, North and East positive, for the square of the point
 };
 
 // Signed decimal degrees (-72.7273), with a hemisphere letter before or after (72.7273W, W72.7273),
@@ -34,6 +36,8 @@ struct CliPoint {
   std::string square;  // upper case, for a square
   double lat = 0;      // the point used: a square's centre, or the coordinates; North positive
   double lon = 0;      // West positive, as the arithmetic takes it
+  // Typed coordinates as typed (lon West positive), from which the square's cells are decided.
+  ExactDegrees exact_lat, exact_lon;
 };
 
 // The centre of a square, upper case and well formed (as NormalGridSquare gives it).

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/coordinate_text.h"
+#include "core/echo_text.h"
 #include "core/grid_arithmetic.h"
 #include "core/long_path.h"
 #include "core/longitude.h"
@@ -71,11 +72,12 @@ std::string HumanCoordinate(const OutputStyle& style, const Extended& value, boo
 }
 
 // A coordinate for programs: signed decimal degrees, North and East positive (lon given West positive),
-// or with --dms the degrees/minutes/seconds text and its letter.
-std::string FieldCoordinate(const OutputStyle& style, const Extended& value, bool is_lat, int decimals) {
+// or with --dms the degrees/minutes/seconds text and its letter (`letter`, or the value's own when 0).
+std::string FieldCoordinate(const OutputStyle& style, const Extended& value, bool is_lat, int decimals,
+                            char letter = 0) {
   if (style.dms) {
-    const char letter =
-        is_lat ? LatHemiOf(static_cast<double>(value), ' ') : LonHemiOf(static_cast<double>(value), ' ');
+    if (letter == 0)
+      letter = is_lat ? TextLatLetter(static_cast<double>(value)) : TextLonLetter(static_cast<double>(value));
     return DmsWithLetter(static_cast<double>(value), is_lat, letter);
   }
   return SignedText(is_lat ? value : EastFromWest(value), decimals);
@@ -105,12 +107,6 @@ std::string Joined(std::initializer_list<std::string> fields) {
   return line;
 }
 
-double ReversedBearing(double bearing) {
-  double reversed = bearing + 180;
-  if (reversed >= 360) reversed -= 360;
-  return reversed;
-}
-
 }  // namespace
 
 std::string SquareDisplayForm(std::string_view square) {
@@ -120,8 +116,9 @@ std::string SquareDisplayForm(std::string_view square) {
   return display;
 }
 
-std::string SquareOfPoint(double lat, double lon, int characters) {
-  return GridOfPoint(GridLatitudeLimited(lat), GridLongitudeLimited(lon), characters);
+std::string SquareOfPoint(const CliPoint& point, int characters) {
+  return GridOfPoint(GridLatitudeLimited(point.lat), GridLongitudeLimited(point.lon), characters,
+                     point.exact_lat, point.exact_lon);
 }
 
 DistanceResult ComputeDistance(CliPoint from, CliPoint to, const DistanceOptions& options) {
@@ -142,10 +139,7 @@ DistanceResult ComputeDistance(CliPoint from, CliPoint to, const DistanceOptions
   result.zero_distance = RefusedAsZeroDistance(result.answer.refusal);
   if (options.long_path && result.answer.refusal == Refusal::kNone) {
     result.has_long_path = true;
-    result.long_path.distance_km = static_cast<double>(
-        Extended(GreatEllipseCircumferenceKm(lat1, lon1, lat2, lon2)) - result.answer.result.distance_km);
-    result.long_path.bearing12 = ReversedBearing(result.answer.result.bearing12);
-    result.long_path.bearing21 = ReversedBearing(result.answer.result.bearing21);
+    result.long_path = LongPathOf(lat1, lon1, lat2, lon2);
   }
   return result;
 }
@@ -175,9 +169,9 @@ void AppendHumanPoint(TextAssembly& out, const OutputStyle& style, const CliPoin
     out.Put(SquareDisplayForm(point.square));
     return;
   }
-  AppendHumanCoordinate(out, style, point.lat, true, LatHemiOf(point.lat, ' '), kPointDecimals);
+  AppendHumanCoordinate(out, style, point.lat, true, TextLatLetter(point.lat), kPointDecimals);
   out.Put(", ");
-  AppendHumanCoordinate(out, style, point.lon, false, LonHemiOf(point.lon, ' '), kPointDecimals);
+  AppendHumanCoordinate(out, style, point.lon, false, TextLonLetter(point.lon), kPointDecimals);
 }
 
 // "5372.683 km (3338.431 miles), bearings 52.50 and 288.10 degrees"
@@ -208,8 +202,8 @@ struct ResultWriter::Box {
       : display(SquareDisplayForm(square)),
         centre(GridCentreOfSquare(square)),
         decimals(square.size() <= 4 ? 1 : 6),
-        lat_letter(LatHemiOf(centre.lat, ' ')),
-        lon_letter(LonHemiOf(centre.lon, ' ')) {
+        lat_letter(TextLatLetter(centre.lat)),
+        lon_letter(TextLonLetter(centre.lon)) {
     const GridHalfSize half = GridHalfSizeOf(square.size());
     north = centre.lat + half.lat;
     south = centre.lat - half.lat;
@@ -222,6 +216,10 @@ struct ResultWriter::Box {
   int decimals;
   char lat_letter, lon_letter;
   Extended north, south, west, east;
+
+  // An edge's letter: none on the equator, the prime meridian or the 180th meridian.
+  char LatEdgeLetter(const Extended& edge) const { return TextEdgeLetter(lat_letter, edge, false); }
+  char LonEdgeLetter(const Extended& edge) const { return TextEdgeLetter(lon_letter, edge, true); }
 };
 
 void ResultWriter::Square(std::string& out, double lat, double lon, std::string_view square) const {
@@ -248,7 +246,7 @@ class TextWriter final : public ResultWriter {
   explicit TextWriter(const OutputStyle& style) : ResultWriter(style) {}
 
   void Error(std::string& out, std::size_t, std::string_view message) const override {
-    out.append("error: ").append(message).append(1, '\n');
+    out.append("error: ").append(EscapedForTerminal(message)).append(1, '\n');
   }
 
  private:
@@ -258,10 +256,10 @@ class TextWriter final : public ResultWriter {
 
   void WriteCentre(std::string& out, const Box& box) const override {
     const auto lat_text = [&](const Extended& value) {
-      return HumanCoordinate(style_, value, true, EdgeHemi(box.lat_letter, value, false), box.decimals);
+      return HumanCoordinate(style_, value, true, box.LatEdgeLetter(value), box.decimals);
     };
     const auto lon_text = [&](const Extended& value) {
-      return HumanCoordinate(style_, value, false, EdgeHemi(box.lon_letter, value, true), box.decimals);
+      return HumanCoordinate(style_, value, false, box.LonEdgeLetter(value), box.decimals);
     };
     out += "square  " + box.display + "\n" + "centre  " +
            HumanCoordinate(style_, box.centre.lat, true, box.lat_letter, box.decimals) + "  " +
@@ -293,7 +291,7 @@ class TsvWriter final : public ResultWriter {
   explicit TsvWriter(const OutputStyle& style) : ResultWriter(style) {}
 
   void Error(std::string& out, std::size_t, std::string_view message) const override {
-    out.append("error\t").append(message).append(1, '\n');
+    out.append("error\t").append(EscapedForTerminal(message)).append(1, '\n');
   }
 
  private:
@@ -306,10 +304,10 @@ class TsvWriter final : public ResultWriter {
   void WriteCentre(std::string& out, const Box& box) const override {
     out += Joined({box.display, FieldCoordinate(style_, box.centre.lat, true, box.decimals),
                    FieldCoordinate(style_, box.centre.lon, false, box.decimals),
-                   FieldCoordinate(style_, box.north, true, box.decimals),
-                   FieldCoordinate(style_, box.south, true, box.decimals),
-                   FieldCoordinate(style_, box.west, false, box.decimals),
-                   FieldCoordinate(style_, box.east, false, box.decimals)}) +
+                   FieldCoordinate(style_, box.north, true, box.decimals, box.LatEdgeLetter(box.north)),
+                   FieldCoordinate(style_, box.south, true, box.decimals, box.LatEdgeLetter(box.south)),
+                   FieldCoordinate(style_, box.west, false, box.decimals, box.LonEdgeLetter(box.west)),
+                   FieldCoordinate(style_, box.east, false, box.decimals, box.LonEdgeLetter(box.east))}) +
            "\n";
   }
 

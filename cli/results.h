@@ -24,7 +24,8 @@ std::string SquareDisplayForm(std::string_view square);
 // The square of a point, `characters` long. The point is limited first as option 5 limits it (a
 // latitude of 90 just inside the pole, 180 West or East just inside the western side of the 180th
 // meridian); lon West positive.
-std::string SquareOfPoint(double lat, double lon, int characters);
+// The cells are decided from the typed digits where the point was typed (see CliPoint).
+std::string SquareOfPoint(const CliPoint& point, int characters);
 
 struct DistanceOptions {
   bool exact = false;      // GeographicLib's exact geodesic for every pair
@@ -43,8 +44,8 @@ struct DistanceResult {
 // the refusals, the formula, and the exact geodesic near the antipode; the exact geodesic for every
 // pair when asked; and the long path when asked.
 //
-// The long path goes the other way round: its bearings are the short path's reversed, its length the
-// circumference of the great ellipse through both points less the short distance.
+// The long path goes the other way round: the geodesic through both points that leaves point 1 nearest
+// the reversed bearing (LongPathOf).
 DistanceResult ComputeDistance(CliPoint from, CliPoint to, const DistanceOptions& options);
 
 // The message for a refused pair.
@@ -68,7 +69,8 @@ class ResultWriter {
   // One line for a distance, or for a refused pair its error line. `line` is the batch input line (0
   // outside a batch), which JSON carries.
   void Distance(std::string& out, const DistanceResult& result, std::size_t line) const;
-  // The result line for a batch input line that could not be answered.
+  // The result line for a batch input line that could not be answered. The message may quote the
+  // line: text and tsv show it escaped for a terminal (EscapedForTerminal), JSON as JSON escapes it.
   virtual void Error(std::string& out, std::size_t line, std::string_view message) const = 0;
 
  protected:

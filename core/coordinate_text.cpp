@@ -38,6 +38,22 @@ char EdgeHemi(char centre_letter, const Extended& edge, bool is_lon) {
   return centre_letter;
 }
 
+char TextLatLetter(double latitude) {
+  return latitude > 0 ? 'N' : (latitude < 0 ? 'S' : ' ');
+}
+
+char TextLonLetter(double longitude) {
+  if (std::fabs(longitude) == 180) return ' ';
+  return longitude > 0 ? 'W' : (longitude < 0 ? 'E' : ' ');
+}
+
+char TextEdgeLetter(char centre_letter, const Extended& edge, bool is_lon) {
+  const Extended magnitude = Abs(edge);
+  if (magnitude < kNoHemisphere) return ' ';
+  if (is_lon && Abs(magnitude - 180) < kNoHemisphere) return ' ';
+  return centre_letter;
+}
+
 DmsParts DmsPartsOf(double value) {
   const double a = std::fabs(value);
   DmsParts parts;

@@ -16,6 +16,16 @@ char LonHemiOf(double longitude, char previous);
 // equator or the prime meridian (within 1e-9) or, for a longitude, beyond 179.999.
 char EdgeHemi(char centre_letter, const Extended& edge, bool is_lon);
 
+// The letters of text output, where the letter is all that tells the sign: a latitude's 'N' or 'S'
+// unless it is exactly 0, a longitude's (West positive) 'W' or 'E' unless it is exactly 0 or exactly
+// 180 either way, ' ' there. Near 180 the letter matters most: 179.9995 E and W are 110 m apart.
+char TextLatLetter(double latitude);
+char TextLonLetter(double longitude);
+// The same for an edge of a square, formed in floating point from its centre: an edge lies on a
+// multiple of the square's size, so one within 1e-9 of the equator, the prime meridian or the 180th
+// meridian lies on it and has ' '; any other has the centre's letter.
+char TextEdgeLetter(char centre_letter, const Extended& edge, bool is_lon);
+
 // The components of |value| as WriteDms writes them: whole degrees and minutes, the seconds unrounded
 // (0 when they were carried into the minutes).
 struct DmsParts {

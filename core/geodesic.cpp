@@ -191,17 +191,16 @@ Refusal ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon
   return Refusal::kNone;
 }
 
-namespace {
+namespace {}  // namespace
 
-// GeographicLib's azimuths run from -180 to 180 degrees; the report's bearings from 0 up to 360.
-double BearingOf(double azimuth) {
-  // Due north over a pole comes as -0 as often as 0 (0, 0 to 0.5, 180); the report shows no "-0.00".
-  if (azimuth == 0) return 0;
-  const double bearing = azimuth < 0 ? azimuth + 360 : azimuth;
-  return bearing >= 360 ? bearing - 360 : bearing;
+// Due north is 360, as the formula gives it on a meridian, so that every method shows it alike; -0
+// (due north over a pole, 0, 0 to 0.5, 180) is due north too.
+double BearingOfAzimuth(double azimuth) {
+  if (azimuth <= 0) return azimuth + 360;
+  return azimuth > 360 ? azimuth - 360 : azimuth;
 }
 
-}  // namespace
+namespace {}  // namespace
 
 // GeographicLib takes longitudes East positive, and gives the azimuth at point 2 onward along the
 // line; the bearing back to point 1 is its opposite.
@@ -209,7 +208,7 @@ DistanceBearing ExactDistanceBearing(double lat1, double lon1, double lat2, doub
   double s12_m = 0, azi1 = 0, azi2 = 0;
   GeographicLib::Geodesic::WGS84().Inverse(lat1, EastFromWest(lon1), lat2, EastFromWest(lon2), s12_m, azi1,
                                            azi2);
-  return {s12_m / 1000, BearingOf(azi1), BearingOf(azi2 + 180)};
+  return {s12_m / 1000, BearingOfAzimuth(azi1), BearingOfAzimuth(azi2 + 180)};
 }
 
 DistanceBearingAnswer FindDistanceBearing(double lat1, double lon1, double lat2, double lon2) {

@@ -73,8 +73,8 @@ struct DistanceBearingAnswer {
 // positive and East negative (the opposite of GeographicLib's East-positive convention), any value.
 // The result: `distance_km` in kilometres along the geodesic, in [0, 20003.931458623] (half a
 // meridian); `bearing12` the initial bearing at point 1 toward point 2, `bearing21` the one at point 2
-// back toward point 1, degrees clockwise from true north, in [0, 360] (a due-north bearing may come
-// out of the formula as 360, as on one meridian; out of the exact geodesic always as 0).
+// back toward point 1, degrees clockwise from true north, in (0, 360]: a due-north bearing is 360 in
+// every method, as the formula gives it on one meridian.
 //
 // Refusals: the exact tests of RefusalOf, unchanged; and kTooClose for points under about
 // 0.1 m apart, where cos d rounds to 1 and the bearings mean nothing (10, 20 to 10, 20 + 1e-9), or the
@@ -104,8 +104,12 @@ struct DistanceBearingAnswer {
 DistanceBearingAnswer FindDistanceBearing(double lat1, double lon1, double lat2, double lon2);
 
 // GeographicLib's exact geodesic of WGS-84 (Geodesic::WGS84().Inverse) for any pair, in the same
-// units and conventions as FindDistanceBearing; bearings in [0, 360), due north as 0.
+// units and conventions as FindDistanceBearing; bearings in (0, 360], due north as 360.
 DistanceBearing ExactDistanceBearing(double lat1, double lon1, double lat2, double lon2);
+
+// A bearing from an azimuth in degrees from -360 to 720 (GeographicLib's, or one turned round): the
+// same direction in (0, 360], due north (0, -0 or 360) as 360.
+double BearingOfAzimuth(double azimuth);
 
 // The three helper functions of the formula, declared here for their tests only.
 // sin x / cos x, x in radians; no guard for a zero cosine.

@@ -69,7 +69,41 @@ GridCentreValue GridCentreOf(std::string_view grid) {
   return GridCentreValue{lat, WestFromEast(lon)};
 }
 
+namespace {
+
+// floor(n * k / d) of an exact fraction (d and k above 0), or false where a product would overflow.
+bool FloorOfScaled(std::int64_t n, std::int64_t d, std::int64_t k, std::int64_t& cells) {
+  std::int64_t whole = n / d;
+  std::int64_t rest = n % d;
+  if (rest < 0) {
+    rest += d;
+    --whole;
+  }
+  std::int64_t scaled_rest = 0, scaled_whole = 0;
+  if (__builtin_mul_overflow(rest, k, &scaled_rest) || __builtin_mul_overflow(whole, k, &scaled_whole))
+    return false;
+  return !__builtin_add_overflow(scaled_whole, scaled_rest / d, &cells);
+}
+
+// The cell count from the 180th meridian (or the South Pole) of one coordinate: from its exact
+// typed form where that is the form of this value, else from the double. `per_degree` cells of the
+// finest pair in a degree; West positive longitudes count the other way.
+Extended CellsFromEdge(double value, const ExactDegrees& exact, long per_degree, bool westward, long across) {
+  std::int64_t cells = 0;
+  const std::int64_t n = westward ? -exact.numerator : exact.numerator;
+  if (exact.known && exact.value == value && FloorOfScaled(n, exact.denominator, per_degree, cells))
+    return Extended(across / 2) + Extended(cells);
+  return across / 2 + Floor(Extended(westward ? -per_degree : per_degree) * value);
+}
+
+}  // namespace
+
 std::string GridOfPoint(double lat, double lon, int characters) {
+  return GridOfPoint(lat, lon, characters, ExactDegrees{}, ExactDegrees{});
+}
+
+std::string GridOfPoint(double lat, double lon, int characters, const ExactDegrees& exact_lat,
+                        const ExactDegrees& exact_lon) {
   // The cell index counted from 180 West is floor((180 - lon) * k) = 180 k - ceil(k * lon), with k the
   // cells per degree, and from the South Pole floor((lat + 90) * 2k) = 90 * 2k + floor(2k * lat). A
   // double times 12, 24, 120, 240, 2880 or 5760 (3, 15 or 45 times a power of two) needs at most 59
@@ -77,13 +111,14 @@ std::string GridOfPoint(double lat, double lon, int characters) {
   // exact: no quotient is ever rounded, and a point on an edge (or one unit in the last place beside
   // it) lands in the right cell. The pairs are then the digits of that index in the mixed radix
   // 18 x 10 x 24 x 10 x 24. (For 2 and 4 characters k is 1/20 or 1/2, and the index of the 6-character
-  // cell, divided down, gives the same cell.)
+  // cell, divided down, gives the same cell.) A typed coordinate's exact fraction n / d gives the same
+  // index in integers, floor(n k / d), with no double in between.
   const int pairs = characters / 2 < 1 ? 1 : (characters / 2 > kMaxPairs ? kMaxPairs : characters / 2);
   const int exact_pairs = pairs < 3 ? 3 : pairs;
-  const Extended k = kCellsPerLonDegree[exact_pairs];
   const long across = CellsAcross(exact_pairs);
-  long x = CellIndex(across / 2 - Ceil(k * lon), across);
-  long y = CellIndex(across / 2 + Floor(2 * k * lat), across);
+  long x = CellIndex(CellsFromEdge(lon, exact_lon, kCellsPerLonDegree[exact_pairs], true, across), across);
+  long y =
+      CellIndex(CellsFromEdge(lat, exact_lat, 2 * kCellsPerLonDegree[exact_pairs], false, across), across);
   for (int i = exact_pairs - 1; i >= pairs; --i) {
     x /= kRadix[i];
     y /= kRadix[i];

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/exact_degrees.h"
 #include "core/extended.h"
 
 struct GridCentreValue {
@@ -53,3 +54,10 @@ double GridLongitudeLimited(double lon);
 // `characters` (2, 4, 6, 8 or 10) chooses how far the square is refined; the finer pairs are exact cell
 // indices in the same way.
 std::string GridOfPoint(double lat, double lon, int characters = 6);
+// The same for a typed point: a coordinate whose exact form is `known` and made for that very value
+// (`exact_lat.value == lat`, so a point the limits above moved is decided by its double) is decided
+// by its typed digits, so 16.7 North or 72:55:00 West, which are edges, lands north or east of the
+// edge as the rule says, not where its double lies, a hair to the south or west. lon and exact_lon
+// West positive.
+std::string GridOfPoint(double lat, double lon, int characters, const ExactDegrees& exact_lat,
+                        const ExactDegrees& exact_lon);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/exact_degrees.h"
+
 struct StoredLocationRecord;
 
 // A counted string of at most N characters: a store keeps only the first N.
@@ -70,6 +72,11 @@ struct CalcStateRecord {
   double Lon1 = 0.0;
   double Lat2 = 0.0;
   double Lon2 = 0.0;
+  // The latitude and longitude as typed (West positive), exactly where the digits allow: option 5
+  // decides the square's cells from them. Each is used only while Lat (Lon) is still the value it
+  // was typed as.
+  ExactDegrees LatTyped;
+  ExactDegrees LonTyped;
 };
 
 extern CalcStateRecord CalcState;

@@ -25,7 +25,8 @@ void FindGridFromLatLon() {
   CalcState.Lon = GridLongitudeLimited(CalcState.Lon);
 
   ClearScreen();
-  CalcState.Grid = GridOfPoint(CalcState.Lat, CalcState.Lon);
+  // The typed digits decide the cells; a point moved by the limits is decided by its value.
+  CalcState.Grid = GridOfPoint(CalcState.Lat, CalcState.Lon, 6, CalcState.LatTyped, CalcState.LonTyped);
   SetLatHemi(CalcState.Lat);
   SetLonHemi(CalcState.Lon);
 }

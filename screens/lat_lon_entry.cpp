@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
+#include "core/exact_degrees.h"
 #include "core/number_text.h"
 #include "screens/calc_state.h"
 #include "screens/edit_number.h"
@@ -25,6 +26,7 @@ struct CoordinateScreen {
   std::string_view degrees_filler;
   bool fills_empty_seconds;
   double CalcStateRecord::*value;
+  ExactDegrees CalcStateRecord::*typed;
 };
 
 constexpr CoordinateScreen kLatitude{true,
@@ -36,7 +38,8 @@ constexpr CoordinateScreen kLatitude{true,
                                      "Degrees:       (- for South)",
                                      "00",
                                      true,
-                                     &CalcStateRecord::Lat};
+                                     &CalcStateRecord::Lat,
+                                     &CalcStateRecord::LatTyped};
 
 constexpr CoordinateScreen kLongitude{false,
                                       13,
@@ -47,7 +50,8 @@ constexpr CoordinateScreen kLongitude{false,
                                       "Degrees:        (- for East)",
                                       "000",
                                       false,
-                                      &CalcStateRecord::Lon};
+                                      &CalcStateRecord::Lon,
+                                      &CalcStateRecord::LonTyped};
 
 constexpr int kLabelColumn = 30;
 constexpr int kFieldColumn = 39;
@@ -110,6 +114,7 @@ void EnterDecimal(const CoordinateScreen& screen) {
   if (CalcState.Key == ascii::kEsc) return;
   if (CalcState.Field.empty()) WriteText(screen.degrees_filler);
   CalcState.*screen.value = ParseNumber(CalcState.Field);
+  CalcState.*screen.typed = ExactDegreesOfText(CalcState.Field, CalcState.*screen.value);
 }
 
 void EnterDms(const CoordinateScreen& screen) {
@@ -121,6 +126,7 @@ void EnterDms(const CoordinateScreen& screen) {
   EditNumber();
   if (CalcState.Key == ascii::kEsc) return;
   CalcState.Deg = ParseNumber(CalcState.Field);
+  const std::string degrees_text = CalcState.Field.str();
   const bool minus_typed = !CalcState.Field.empty() && CalcState.Field[0] == '-';
   if (CalcState.Field.empty()) WriteText(screen.degrees_filler);
   CalcState.InMinSec = true;
@@ -130,6 +136,7 @@ void EnterDms(const CoordinateScreen& screen) {
   EditNumber();
   if (CalcState.Key == ascii::kEsc) return;
   CalcState.Min = ParseNumber(CalcState.Field);
+  const std::string minutes_text = CalcState.Field.str();
   if (CalcState.Field.empty()) WriteText("00");
   PlaceNextField(CursorColumn() - FieldLength(), seconds_row);
 
@@ -139,6 +146,8 @@ void EnterDms(const CoordinateScreen& screen) {
   if (CalcState.Field.empty() && screen.fills_empty_seconds) WriteText("00");
 
   CalcState.*screen.value = DegreesFromDms(CalcState.Deg, CalcState.Min, CalcState.Sec, minus_typed);
+  CalcState.*screen.typed =
+      ExactDegreesOfDms(degrees_text, minutes_text, CalcState.Field, minus_typed, CalcState.*screen.value);
 }
 
 void EnterCoordinate(const CoordinateScreen& screen) {

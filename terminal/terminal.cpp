@@ -22,6 +22,7 @@
 #include "console/cp437.h"
 #include "console/key_decoder.h"
 #include "console/program_exit.h"
+#include "core/echo_text.h"
 #include "core/status_codes.h"
 
 namespace {
@@ -166,7 +167,8 @@ bool TerminalConsole::Start(std::string& error) {
   InstallSignalHandlers();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   const char* term = std::getenv("TERM");
-  const std::string term_name = term != nullptr ? term : "";
+  // Named in the messages below: from the environment, so escaped before it reaches the terminal.
+  const std::string term_name = EscapedForTerminal(term != nullptr ? term : "");
   if (screen == nullptr) {
     error = "cannot drive a terminal of type \"" + term_name + "\"; set TERM to your terminal's type";
     return false;

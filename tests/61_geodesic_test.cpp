@@ -3,6 +3,8 @@
 // hands over to the exact geodesic.
 #include <gtest/gtest.h>
 
+#include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/GeodesicLine.hpp>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -11,6 +13,7 @@
 #include "core/extended.h"
 #include "core/geodesic.h"
 #include "core/grid_arithmetic.h"
+#include "core/long_path.h"
 #include "core/number_text.h"
 
 namespace {
@@ -95,6 +98,67 @@ TEST(ComputeDistanceBearing, OnOneMeridianTheNorthwardBearingIs360) {
   EXPECT_EQ(ShownFor(south.lat, south.lon, north.lat, north.lon).bearing21, "180.00");
   EXPECT_EQ(ShownFor(north.lat, north.lon, south.lat, south.lon).bearing12, "180.00");
   EXPECT_EQ(ShownFor(north.lat, north.lon, south.lat, south.lon).bearing21, "360.00");
+}
+
+// The exact geodesic gives due north as 360 too, on a meridian and over a pole, and never -0.
+TEST(ExactDistanceBearing, DueNorthIs360AsInTheFormula) {
+  EXPECT_EQ(ExactDistanceBearing(45, 90, 46, 90).bearing12, 360);
+  EXPECT_EQ(ExactDistanceBearing(46, 90, 45, 90).bearing21, 360);
+  const DistanceBearingAnswer over_the_pole = FindDistanceBearing(0, 0, 0.5, 180);
+  EXPECT_EQ(over_the_pole.method, Method::kExactGeodesic);
+  EXPECT_EQ(over_the_pole.result.bearing12, 360);
+  EXPECT_EQ(over_the_pole.result.bearing21, 360);
+  const double azimuths[] = {0, -0.0, 360, -180, 180, -90, 540, 1e-300};
+  const double bearings[] = {360, 360, 360, 180, 180, 270, 180, 1e-300};
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(BearingOfAzimuth(azimuths[i]), bearings[i]) << azimuths[i];
+}
+
+// The long path is a geodesic through both points: the line from point 1 on its bearing reaches point
+// 2 after its length, to 1 mm, arriving on its back bearing turned round; and it goes the long way,
+// leaving near the reversed short-path bearing. Pairs from 1 km to nearly antipodal, over a pole,
+// across 180, on the equator and on a meridian (West positive, as the program has them).
+TEST(LongPathOf, IsTheGeodesicThroughPointTwoTheLongWayRound) {
+  const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
+  const struct {
+    double lat1, lon1, lat2, lon2;
+  } pairs[] = {
+      {41.729166666666664, 72.708333333333329, 51.5, -1},  // FN31PR to IO91
+      {40, 75, 51.5, 0.125},
+      {-33.9, -18.4, 35.7, -139.7},
+      {60, -10, 60.005, -10.01},  // under 1 km: the long path's bearing is far from the reversed one
+      {45, 7, 45.3, 7.4},
+      {10, 179.5, 12, -179.5},
+      {89, 0, 88, 170},
+      {0, 0, 0, 90},
+      {0, 0, 45, 0},
+      {10, 20, -9.8, -159.5},  // nearly antipodal
+      {0, 0, 0.3, 179.2},
+      {-70, 30, 71, -149.7},
+  };
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(::testing::Message() << p.lat1 << ", " << p.lon1 << " to " << p.lat2 << ", " << p.lon2);
+    const DistanceBearing path = LongPathOf(p.lat1, p.lon1, p.lat2, p.lon2);
+    double short_m = 0, azi1 = 0, azi2 = 0;
+    wgs84.Inverse(p.lat1, -p.lon1, p.lat2, -p.lon2, short_m, azi1, azi2);
+    EXPECT_GT(path.distance_km * 1000, short_m);
+    double lat = 0, lon = 0, azi = 0, miss = 0;
+    wgs84.Direct(p.lat1, -p.lon1, path.bearing12, path.distance_km * 1000, lat, lon, azi);
+    wgs84.Inverse(lat, lon, p.lat2, -p.lon2, miss);
+    EXPECT_LT(miss, 1e-3);
+    EXPECT_NEAR(std::remainder(azi + 180 - path.bearing21, 360), 0, 1e-6);
+    EXPECT_GT(path.bearing12, 0);
+    EXPECT_LE(path.bearing12, 360);
+    EXPECT_GT(path.bearing21, 0);
+    EXPECT_LE(path.bearing21, 360);
+    // Not the short path found again the other way: it leaves within 90 degrees of the reversed one.
+    EXPECT_LT(std::fabs(std::remainder(path.bearing12 - azi1 - 180, 360)), 90);
+  }
+  // Along the equator and a meridian it is the rest of the circle, due north as 360.
+  const DistanceBearing meridian = LongPathOf(0, 0, 45, 0);
+  EXPECT_EQ(meridian.bearing12, 180);
+  EXPECT_EQ(FixedText(meridian.bearing21, 1, 2), "360.00");
+  EXPECT_EQ(FixedText(LongPathOf(0, 0, 0, 90).distance_km, 1, 3), "30056.263");
 }
 
 TEST(ComputeDistanceBearing, OnTheEquatorTheBearingsAreDueWestAndEast) {

@@ -329,8 +329,8 @@ TEST_F(DistanceReport, NearlyAntipodalPairsAreReportedByTheExactGeodesic) {
       {0, 0, 0, 179.5, "19980.862 km (12415.532 miles)", "304.03", "55.97"},
       // 1 - L is zero: the formula has no value
       {10, 20, -10, -159.9999999, "20003.931 km (12429.867 miles)", "0.00", "360.00"},
-      // over the North Pole, where the exact azimuth is -0: no "-0.00"
-      {0, 0, 0.5, 180, "19948.644 km (12395.513 miles)", "0.00", "0.00"},
+      // over the North Pole, where the exact azimuth is -0: due north, shown as on a meridian
+      {0, 0, 0.5, 180, "19948.644 km (12395.513 miles)", "360.00", "360.00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(PairText(c.lat1, c.lon1, c.lat2, c.lon2));

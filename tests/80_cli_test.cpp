@@ -231,44 +231,82 @@ TEST(CliDistance, ExactGeodesicAndLongPath) {
       {{"distance", "0", "0", "45", "0", "--long-path", "--format", "tsv"},
        "0.000000\t0.000000\t45.000000\t0.000000\t4984.944\t3097.501\t360.00\t180.00\tformula\t35022."
        "919\t21762.233\t180."
-       "00\t0.00\n",
+       "00\t360.00\n",
        0,
        ""},
   });
 }
 
-// The long path checked against GeographicLib: the geodesic that leaves point 1 on the reversed
-// bearing comes back past point 2 after about the long-path distance. (The ellipsoid makes it miss
-// point 2 by a few km, so the closest approach is searched for along it.)
-TEST(CliDistance, TheLongPathIsWhereTheReversedGeodesicPassesPointTwo) {
+// The long path is the geodesic that leaves point 1 near the reversed bearing and passes through point
+// 2 the long way round, not the reversed short path: FN31PR to IO91 turns the beam 0.18 degrees further
+// and comes back 0.44 degrees off the reversed back bearing (GeographicLib's own solution).
+TEST(CliDistance, TheLongPathIsTheGeodesicThroughPointTwo) {
+  const CliRun run = RunCliWith({"distance", "FN31PR", "IO91", "--long-path", "--format", "json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json result = nlohmann::json::parse(run.out);
+  EXPECT_EQ(result["long_path"]["bearing"], 232.68);
+  EXPECT_EQ(result["long_path"]["back_bearing"], 107.66);
+  // The same line back: the geodesic from point 1 on that bearing reaches point 2 after that length
+  // (to the digits shown: 0.005 degree is some 3 km out at the far end, so only roughly here).
   const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
+  double lat = 0, lon = 0, miss = 0;
+  wgs84.Direct(result["from"]["lat"], result["from"]["lon"], result["long_path"]["bearing"],
+               static_cast<double>(result["long_path"]["km"]) * 1000, lat, lon);
+  wgs84.Inverse(lat, lon, result["to"]["lat"], result["to"]["lon"], miss);
+  EXPECT_LT(miss, 5000);
+}
+
+// Due north is 360.00 whichever way the pair is computed: the formula, --exact, a pair switched to the
+// exact geodesic near the antipode, and the long path.
+TEST(CliDistance, DueNorthIs360InEveryMethod) {
   const struct {
-    double lat1, lon1, lat2, lon2;
-  } pairs[] = {
-      {40, -75, 51.5, -0.125}, {-33.9, 18.4, 35.7, 139.7}, {41.7, -72.7, -34.6, -58.4}, {60, 10, 61, 11}};
-  for (const auto& p : pairs) {
-    const CliRun run =
-        RunCliWith({"distance", std::to_string(p.lat1), std::to_string(p.lon1), std::to_string(p.lat2),
-                    std::to_string(p.lon2), "--long-path", "--exact", "--format", "json"});
+    std::vector<std::string> arguments;
+    std::size_t field;  // of the tsv line: 6 and 7 the bearings, 11 and 12 the long path's
+    const char* shown;
+  } cases[] = {
+      {{"45", "90", "46", "90"}, 6, "360.00"},                  // formula
+      {{"45", "90", "46", "90", "--exact"}, 6, "360.00"},       // exact
+      {{"0", "0", "0.5", "180"}, 6, "360.00"},                  // switched: over the North Pole
+      {{"0", "0", "0.5", "180"}, 7, "360.00"},                  // and back over it
+      {{"46", "90", "45", "90", "--exact"}, 7, "360.00"},       // the bearing back
+      {{"46", "90", "45", "90", "--long-path"}, 11, "360.00"},  // long path: north over the pole
+      {{"0", "0", "45", "0", "--long-path"}, 12, "360.00"},     // arriving from the south
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"--format", "tsv", "distance"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const CliRun run = RunCliWith(arguments);
     ASSERT_EQ(run.status, 0) << run.err;
-    const nlohmann::json result = nlohmann::json::parse(run.out);
-    const double long_km = result["long_path"]["km"];
-    const double reversed = result["long_path"]["bearing"];
-    const GeographicLib::GeodesicLine line = wgs84.Line(p.lat1, p.lon1, reversed);
-    // Golden-section search for the closest approach within 500 km either side.
-    const auto miss = [&](double km) {
-      double lat = 0, lon = 0, metres = 0;
-      line.Position(km * 1000, lat, lon);
-      wgs84.Inverse(lat, lon, p.lat2, p.lon2, metres);
-      return metres / 1000;
-    };
-    double low = long_km - 500, high = long_km + 500;
-    for (int i = 0; i < 100; ++i) {
-      const double a = high - (high - low) * 0.618, b = low + (high - low) * 0.618;
-      (miss(a) < miss(b) ? high : low) = miss(a) < miss(b) ? b : a;
-    }
-    EXPECT_NEAR((low + high) / 2, long_km, 0.002 * long_km) << p.lat1 << " " << p.lon2;
-    EXPECT_LT(miss((low + high) / 2), 60) << p.lat1 << " " << p.lon2;
+    const std::vector<std::string> fields = Fields(Lines(run.out).at(0));
+    ASSERT_GT(fields.size(), c.field) << run.out;
+    EXPECT_EQ(fields[c.field], c.shown) << run.out;
+  }
+}
+
+// In text every coordinate carries its hemisphere letter, however near 180 or a pole, unless it is
+// exactly 0 or, for a longitude, exactly 180 (or an edge lying on those lines).
+TEST(CliText, EveryCoordinateCarriesItsLetterUnlessExactlyOnZeroOr180) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* start;  // the beginning of standard output
+  } cases[] = {
+      {{"distance", "10", "179.9995", "20", "-179.9995"}, "10.0000 N, 179.9995 E to 20.0000 N, 179.9995 W: "},
+      {{"distance", "89.99999", "-179.99999", "-90", "0.00000001"},
+       "90.0000 N, 180.0000 W to 90.0000 S, 0.0000 E: "},
+      {{"distance", "90", "180", "-0.00000001", "-180"}, "90.0000 N, 180.0000 to 0.0000 S, 180.0000: "},
+      {{"distance", "0", "0", "1", "-180", "--dms"}, "00:00:00, 000:00:00 to 01:00:00 N, 180:00:00: "},
+      {{"distance", "--dms", "-89.9999999", "179.9999999", "0", "-0.0000001"},
+       "90:00:00 S, 180:00:00 E to 00:00:00, 000:00:00 W: "},
+      {{"centre", "AA00aa00aa"},
+       "square  AA00aa00aa\ncentre  89.999913 S  179.999826 W\nnorth   89.999826 S\nsouth   90.000000 S\n"
+       "west    180.000000\neast    179.999653 W\n"},
+      {{"centre", "RR99xx99xx", "--dms"}, "square  RR99xx99xx\ncentre  90:00:00 N  179:59:59 E\n"},
+      {{"--format", "tsv", "--dms", "square", "0.0000001", "179.9999"}, "00:00:00 N\t180:00:00 E\t"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCliWith(c.arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, std::string(c.start).size()), c.start);
   }
 }
 
@@ -322,6 +360,75 @@ TEST(CliBatch, EveryLineGetsOneResultInOrderAndBadLinesSayWhy) {
   EXPECT_EQ(directory.status, 1);
   EXPECT_EQ(directory.err, "gridcalc-cli: /: Is a directory\n");
   EXPECT_EQ(RunCliWith({"batch"}, "").out, "");  // no lines, no results
+}
+
+// A line over the limit is refused wherever it stands: first in the read buffer (where it is gathered)
+// or after another line, and whether or not a CR follows its 1024th character.
+TEST(CliBatch, ALineOverTheLimitIsRefusedWhereverItStands) {
+  const std::string body(1024, '7');
+  for (const std::string& tail : {std::string("\r7"), std::string("\r\r"), std::string("7\r")}) {
+    const std::string long_line = body + tail + "\n";
+    const CliRun run = RunCliWith({"batch"}, long_line + long_line);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    for (const std::string& line : lines)
+      EXPECT_EQ(line, "error: the line is longer than 1024 characters") << tail.size();
+  }
+  // 1024 characters and a CR LF is no longer than the limit, first or not.
+  const CliRun fits = RunCliWith({"batch"}, body + "\r\n" + body + "\r\n");
+  for (const std::string& line : Lines(fits.out))
+    EXPECT_EQ(line, "error: \"" + body + "\" is not a grid square, a latitude or home");
+}
+
+TEST(CliBatch, AnEmptyFromIsAUsageError) {
+  for (const char* from : {"", " "}) {
+    const CliRun run = RunCliWith({"batch", "--from", from}, "IO91\n");
+    EXPECT_EQ(run.status, 2) << "'" << from << "'";
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "gridcalc-cli: --from: a point is missing\n");
+  }
+}
+
+// Whatever came from outside (a line of a log, an argument) is echoed escaped in text, tsv and the
+// messages, so that a line cannot retitle the terminal or move its cursor; JSON escapes it its own way.
+TEST(CliEscapes, OutsideBytesAreEchoedEscaped) {
+  struct EchoCase {
+    std::string token, shown;
+  };
+  const EchoCase cases[] = {
+      {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+      {"\xC2\x9B"
+       "2J",
+       "\\u009b2J"},
+      {"\x9b"
+       "2J\x7f",
+       "\\x9b2J\\x7f"},
+      {"\\x1b", "\\\\x1b"},
+  };
+  for (const EchoCase& c : cases) {
+    const std::string reason = "\"" + c.shown + "\" is not a grid square, a latitude or home";
+    const CliRun text = RunCliWith({"batch"}, "FN31 " + c.token + "\n");
+    EXPECT_EQ(text.out, "error: " + reason + "\n");
+    EXPECT_EQ(text.err, "gridcalc-cli: line 1: " + reason + "\n");
+    EXPECT_EQ(RunCliWith({"batch", "--format", "tsv"}, "FN31 " + c.token + "\n").out,
+              "error\t" + reason + "\n");
+    EXPECT_EQ(RunCliWith({"distance", "FN31", c.token}).err, "gridcalc-cli: " + reason + "\n");
+    EXPECT_EQ(RunCliWith({"centre", c.token}).err.substr(0, 16 + c.shown.size()),
+              "gridcalc-cli: \"" + c.shown + "\"");
+    EXPECT_EQ(RunCliWith({c.token}).err.substr(0, 32 + c.shown.size()),
+              "gridcalc-cli: unknown command \"" + c.shown + "\"");
+    EXPECT_EQ(RunCliWith({"batch", "/nonexistent/" + c.token}).err,
+              "gridcalc-cli: /nonexistent/" + c.shown + ": No such file or directory\n");
+    // The argument parser's own messages, one line at a time.
+    const CliRun parser = RunCliWith({"--format", c.token, "square", "FN31"});
+    EXPECT_EQ(parser.status, 2);
+    EXPECT_NE(parser.err.find(c.shown), std::string::npos) << parser.err;
+    for (const char ch : parser.err)
+      EXPECT_TRUE(ch == '\n' || (ch >= ' ' && ch < '\x7f')) << parser.err;
+  }
+  const nlohmann::json json =
+      nlohmann::json::parse(RunCliWith({"batch", "--format", "json"}, "FN31 \x1b]0;title\x07\n").out);
+  EXPECT_EQ(json["error"], "\"\x1b]0;title\x07\" is not a grid square, a latitude or home");
 }
 
 // A comment from a '#' at the start of a line or after a blank to the end of the line is ignored, on
@@ -461,7 +568,7 @@ TEST(CliJson, EveryObjectParsesBackWithItsFields) {
   EXPECT_EQ(first["bearing"], 52.5);
   EXPECT_EQ(first["back_bearing"], 288.1);
   EXPECT_EQ(first["method"], "formula");
-  EXPECT_EQ(first["long_path"]["bearing"], 232.5);
+  EXPECT_EQ(first["long_path"]["bearing"], 232.68);
   // A byte that is not UTF-8 in a bad line is replaced, and the line still gets its object.
   const nlohmann::json second = nlohmann::json::parse(lines[1]);
   EXPECT_EQ(second["line"], 2);
@@ -476,6 +583,7 @@ TEST(CliUsage, HelpAndVersionOnStandardOutput) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_NE(help.out.find("North and East positive"), std::string::npos);
+  EXPECT_NE(help.out.find("a decimal comma is not a decimal point"), std::string::npos);
   for (const char* command : {"square", "centre", "distance", "batch", "--format", "--dms"})
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
   EXPECT_NE(RunCliWith({"batch", "--help"}).out.find("--from"), std::string::npos);

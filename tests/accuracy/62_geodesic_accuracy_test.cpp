@@ -11,6 +11,7 @@
 #include <random>
 
 #include "core/geodesic.h"
+#include "core/long_path.h"
 
 namespace {
 
@@ -161,3 +162,53 @@ TEST(GeodesicAccuracy, NearlyAntipodalShells) {
 }
 
 }  // namespace
+
+namespace {
+
+// The long path's own error: how far the geodesic from point 1 on its bearing, after its length, ends
+// from point 2, and how far its azimuth there is from the back bearing turned round.
+void CompareLongPath(double lat1, double lon1, double lat2, double lon2, Worst& worst) {
+  const GeographicLib::Geodesic& exact = GeographicLib::Geodesic::WGS84();
+  const DistanceBearing path = LongPathOf(lat1, lon1, lat2, lon2);
+  double lat = 0, lon = 0, azi = 0, miss = 0;
+  exact.Direct(lat1, -lon1, path.bearing12, path.distance_km * 1000, lat, lon, azi);
+  exact.Inverse(lat, lon, lat2, -lon2, miss);
+  const double bearing_error = BearingGap(azi + 180, path.bearing21);
+  EXPECT_LE(miss, 1e-3) << std::setprecision(17) << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2;
+  EXPECT_LE(bearing_error, 1e-6) << std::setprecision(17) << lat1 << ", " << lon1 << " to " << lat2 << ", "
+                                 << lon2;
+  worst.max_distance_m = std::max(worst.max_distance_m, miss);
+  worst.max_bearing_deg = std::max(worst.max_bearing_deg, bearing_error);
+  ++worst.pairs;
+}
+
+}  // namespace
+
+// The long path over pairs uniform over the globe, lines of 1 m to 100 km, and pairs within 2 degrees
+// of the antipode: the far end within 1 mm of point 2 and the back bearing within 1e-6 degree.
+TEST(GeodesicAccuracy, LongPathEndsOnPointTwo) {
+  std::mt19937_64 rng(23);
+  std::uniform_real_distribution<double> unit(-1, 1), lon_of(-180, 180), azimuth_of(0, 360), log_length(0, 5),
+      fraction(0, 1);
+  const GeographicLib::Geodesic& exact = GeographicLib::Geodesic::WGS84();
+  Worst global{"long path, global"}, short_lines{"long path, lines of 1 m to 100 km"},
+      antipodal{"long path, within 2 deg of the antipode"};
+  for (int i = 0; i < 3000; ++i) {
+    const double lat1 = std::asin(unit(rng)) * kDegPerRad;
+    const double lat2 = std::asin(unit(rng)) * kDegPerRad;
+    const double lon1 = lon_of(rng);
+    const double lon2 = lon_of(rng);
+    if (FindDistanceBearing(lat1, lon1, lat2, lon2).refusal == Refusal::kNone)
+      CompareLongPath(lat1, lon1, lat2, lon2, global);
+    double lat3 = 0, lon3_east = 0;
+    exact.Direct(lat1, -lon1, azimuth_of(rng), std::pow(10.0, log_length(rng)), lat3, lon3_east);
+    CompareLongPath(lat1, lon1, lat3, -lon3_east, short_lines);
+    exact.ArcDirect(-lat1, 180 - lon1, azimuth_of(rng), 2 * fraction(rng), lat3, lon3_east);
+    if (FindDistanceBearing(lat1, lon1, lat3, -lon3_east).refusal == Refusal::kNone)
+      CompareLongPath(lat1, lon1, lat3, -lon3_east, antipodal);
+  }
+  for (const Worst* worst : {&global, &short_lines, &antipodal}) {
+    worst->Print();
+    EXPECT_GT(worst->pairs, 2500) << worst->name;
+  }
+}

@@ -263,6 +263,23 @@ TEST(TerminalMatrix, ATerminalThatCannotPlaceTheCursorIsRefusedAtOnce) {
   EXPECT_EQ(access((session.directory() + "/DB.DAT").c_str(), F_OK), -1);
 }
 
+// A TERM no terminal description has is named in the refusal escaped: its bytes come from outside
+// and could otherwise act on the very terminal the message is shown on (here retitle it).
+TEST(TerminalMatrix, AnUnknownTermIsNamedEscaped) {
+  SessionOptions options;
+  options.term = "x\x1b]2;retitled\x07y";
+  options.have_db = false;
+  // ncurses keeps the screen it began when it refuses a terminal type: not the program's to free,
+  // so the sanitizer's leak check (under the asan preset) is off for this one run.
+  options.wrapper = "env ASAN_OPTIONS=detect_leaks=0";
+  TmuxSession session(options);
+  EXPECT_EQ(session.WaitForExit(), 1);
+  const Capture screen = session.Screen();
+  EXPECT_NE(screen.Text().find("gridcalc: cannot drive a terminal of type \"x\\x1b]2;retitled\\x07y\""),
+            std::string::npos)
+      << screen.Text();
+}
+
 INSTANTIATE_TEST_SUITE_P(TerminalMatrix, EveryTerminal,
                          testing::Values(Terminal{"xterm-256color", "C.UTF-8"},
                                          Terminal{"xterm-256color", "C"},

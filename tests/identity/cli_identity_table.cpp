@@ -1,7 +1,7 @@
 // Prints what gridcalc-cli answers for a fixed table of requests: the squares of points at every
 // length from 2 to 10 characters, the centres and edges of squares of every length, and distances in
 // batch with the long path and the exact geodesic, in each output format. These reach the arithmetic
-// the screens never use (8 and 10 characters, the great ellipse, the batch's own number paths), so
+// the screens never use (8 and 10 characters, the long path's search, the batch's own number paths), so
 // the same program on every machine must print the same bytes here too; a test compares the output's
 // digest with the one x86-64 gives.
 //
