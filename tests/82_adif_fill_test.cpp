@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <GeographicLib/Geodesic.hpp>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,44 +25,92 @@ std::string ReadCorpus(const std::string& name) {
   return text.str();
 }
 
-// The output without the fields adif adds: DISTANCE and ANT_AZ with the blank text after them, where
-// they stand just before the record's end.
+bool StartsWithName(const std::string& text, std::size_t at, std::string_view name) {
+  if (text.size() - std::min(text.size(), at) < name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[at + i])) != name[i]) return false;
+  return true;
+}
+
+std::size_t SkipBlanks(const std::string& text, std::size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n'))
+    ++at;
+  return at;
+}
+
+std::size_t SkipNumber(const std::string& text, std::size_t at) {
+  const std::size_t start = at;
+  while (at < text.size() && (std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == '.'))
+    ++at;
+  return at > start ? at : std::string::npos;
+}
+
+// The end of an added field at `at` (ADI "<distance:6>5429.6" and the blanks after it, or ADX the
+// blanks before "<DISTANCE>5429.6</DISTANCE>"), or npos.
+std::size_t AddedFieldEnd(const std::string& text, std::size_t at, bool xml, const char* name) {
+  if (xml) {
+    std::size_t i = SkipBlanks(text, at);
+    const std::string open = std::string("<") + name + ">", close = std::string("</") + name + ">";
+    if (!StartsWithName(text, i, open)) return std::string::npos;
+    i = SkipNumber(text, i + open.size());
+    return i != std::string::npos && StartsWithName(text, i, close) ? i + close.size() : std::string::npos;
+  }
+  const std::string open = std::string("<") + name + ":";
+  if (!StartsWithName(text, at, open)) return std::string::npos;
+  std::size_t i = SkipNumber(text, at + open.size());
+  if (i == std::string::npos || text[i] != '>') return std::string::npos;
+  i = SkipNumber(text, i + 1);
+  return i == std::string::npos ? i : SkipBlanks(text, i);
+}
+
+// The output without the fields adif adds: DISTANCE and ANT_AZ, with their blank text, where they
+// stand at the end of a record (before <EOR>, or last in an ADX RECORD).
 std::string WithoutAddedFields(const std::string& text, std::size_t& removed) {
-  static const std::regex kAdded(
-      "<(?:distance|ant_az):\\d+>[0-9.]+[ \\t\\r\\n]*(?=(?:<ant_az:\\d+>[0-9.]+[ \\t\\r\\n]*)?<eor>)",
-      std::regex::icase);
-  static const std::regex kAddedXml(
-      "[ \\t\\r\\n]*<(DISTANCE|ANT_AZ)>[0-9.]+</\\1>(?=(?:[ \\t\\r\\n]*<ANT_AZ>[0-9.]+</ANT_AZ>)?[ "
-      "\\t\\r\\n]*</RECORD>)",
-      std::regex::icase);
   removed = 0;
   std::string result;
-  for (const std::regex* pattern : {&kAdded, &kAddedXml}) {
-    removed += static_cast<std::size_t>(
-        std::distance(std::sregex_iterator(text.begin(), text.end(), *pattern), std::sregex_iterator()));
+  for (std::size_t i = 0; i < text.size();) {
+    bool taken = false;
+    for (const bool xml : {false, true}) {
+      for (const char* name : {"distance", "ant_az"}) {
+        std::size_t end = AddedFieldEnd(text, i, xml, name);
+        if (end == std::string::npos) continue;
+        // Only at the end of the record: perhaps an ANT_AZ, then the record's end.
+        std::size_t after = end;
+        if (const std::size_t az = AddedFieldEnd(text, after, xml, "ant_az"); az != std::string::npos)
+          after = az;
+        if (!StartsWithName(text, xml ? SkipBlanks(text, after) : after, xml ? "</record>" : "<eor>"))
+          continue;
+        ++removed;
+        i = end;
+        taken = true;
+        break;
+      }
+      if (taken) break;
+    }
+    if (!taken) result += text[i++];
   }
-  result = std::regex_replace(text, kAdded, "");
-  return std::regex_replace(result, kAddedXml, "");
+  return result;
 }
 
 // The value of the first `name` field of each record of an ADI text.
 std::vector<std::string> AdiValues(const std::string& text, const std::string& name) {
   std::vector<std::string> values;
-  const std::regex tag("<" + name + ":(\\d+)(?::\\w+)?>", std::regex::icase);
-  std::size_t record_start = 0;
-  while (true) {
-    std::size_t end = text.find("<eor>", record_start);
-    const std::size_t upper = text.find("<EOR>", record_start);
-    end = std::min(end, upper);
-    if (end == std::string::npos) break;
-    const std::string record = text.substr(record_start, end - record_start);
-    std::smatch match;
-    if (std::regex_search(record, match, tag))
-      values.push_back(record.substr(static_cast<std::size_t>(match.position(0) + match.length(0)),
-                                     std::stoul(match[1].str())));
-    else
-      values.emplace_back();
-    record_start = end + 5;
+  std::string lower_name = "<" + name + ":";
+  for (char& ch : lower_name)
+    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  std::string value;
+  bool found = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (StartsWithName(text, i, "<eor>")) {
+      values.push_back(found ? value : std::string());
+      found = false;
+    } else if (!found && StartsWithName(text, i, lower_name)) {
+      std::size_t j = i + lower_name.size();
+      const std::size_t length = std::stoul(text.substr(j));
+      j = text.find('>', j) + 1;
+      value = text.substr(j, length);
+      found = true;
+    }
   }
   return values;
 }
