@@ -51,7 +51,7 @@ class LogDirectory : public ::testing::Test {
     text << file.rdbuf();
     return text.str();
   }
-  // gridcalc-cli itself, as a process, with `limit` in front of it.
+  // gridcalc-cli itself (under its emulator in a cross build), as a process, with `limit` in front of it.
   static int RunProgram(const std::string& limit, const std::string& arguments) {
     const std::string command = limit + " " + GRIDCALC_CLI_BINARY + " " + arguments + " 2>/dev/null";
     const int status = std::system(command.c_str());
