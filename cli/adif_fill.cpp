@@ -252,7 +252,9 @@ AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions&
 
   const std::optional<std::string_view> path = Given(values, AdifName::kAntPath);
   const bool long_path = path && (*path == "L" || *path == "l");
-  const DistanceResult result = ComputeDistance(own, other, {false, long_path});
+  DistanceOptions distance_options;
+  distance_options.long_path = long_path;
+  const DistanceResult result = ComputeDistance(own, other, distance_options);
   double distance_km = 0;
   std::optional<double> bearing;
   if (result.answer.refusal == Refusal::kNone) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/adif_log.h"
+#include "cli/edi_command.h"
 #include "cli/line_reader.h"
 #include "cli/point_text.h"
 #include "cli/results.h"
@@ -148,7 +149,12 @@ struct Settings {
   bool has_from = false;  // --from was given, even as ""
   std::string from;
   std::string file;
+  std::string rule;
 };
+
+DistanceOptions OptionsOf(const Settings& settings) {
+  return {settings.exact, settings.long_path, ContestRuleNamed(settings.rule)};
+}
 
 OutputStyle StyleOf(const Settings& settings) {
   OutputStyle style;
@@ -235,9 +241,9 @@ int RunDistance(const Settings& settings, const ResultWriter& writer, Output& ou
   std::vector<CliPoint> points;
   int status = kDone;
   if (!ArgumentPoints(settings, 2, points, err, status)) return status;
-  const DistanceResult result = ComputeDistance(points[0], points[1], {settings.exact, settings.long_path});
-  if (result.answer.refusal != Refusal::kNone) {
-    Complain(err, RefusalMessage(result));
+  const DistanceResult result = ComputeDistance(points[0], points[1], OptionsOf(settings));
+  if (const std::string message = UnansweredMessage(result); !message.empty()) {
+    Complain(err, message);
     return kBadData;
   }
   writer.Distance(out.buffer(), result, 0);
@@ -270,7 +276,7 @@ int RunAdifCommand(const Settings& settings, const AdifSettings& adif, AdifOptio
 
 int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in, Output& out,
              std::FILE* err) {
-  const DistanceOptions options{settings.exact, settings.long_path};
+  const DistanceOptions options = OptionsOf(settings);
   HomeLocation home;
   std::optional<CliPoint> from;
   if (int status = kDone; !FromPoint(settings.has_from, settings.from, home, from, err, status))
@@ -319,8 +325,8 @@ int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in
       writer.Distance(out.buffer(), result, number);
       // A failed write ends the batch: the rest of the input would be read for no reader.
       if (!out.FlushWhenFull()) break;
-      if (result.answer.refusal == Refusal::kNone) continue;
-      error = RefusalMessage(result);
+      error = UnansweredMessage(result);
+      if (error.empty()) continue;
     } else {
       writer.Error(out.buffer(), number, error);
       if (!out.FlushWhenFull()) break;
@@ -399,6 +405,10 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
                       "Also the long path: the rest of the geodesic the other way round");
     command->add_flag("--exact", settings.exact,
                       "GeographicLib's exact geodesic for every pair instead of the formula");
+    command
+        ->add_option("--rule", settings.rule,
+                     "A contest's distance and points too: iaru-r1 (IARU Region 1, per km)")
+        ->check(CLI::IsMember({"iaru-r1"}));
   }
 
   AdifSettings adif_settings;
@@ -415,6 +425,8 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
                  "Write no log: one line for each record whose DISTANCE (or ANT_AZ) disagrees");
   CLI::Option* output = adif->add_option("-o", adif_settings.output, "Write the log to FILE");
   adif->add_flag("--in-place", adif_settings.in_place, "Replace FILE with the filled log")->excludes(output);
+  EdiSettings edi_settings;
+  CLI::App* edi = AddEdiCommand(app, edi_settings);
 
   // A mistyped command would otherwise be reported only as a missing one.
   if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
@@ -437,6 +449,7 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
       settings.has_from = adif_from->count() > 0;
       status = RunAdifCommand(settings, adif_settings, adif_options, in, out_file, err);
     }
+    if (*edi) status = RunEdi(edi_settings, in, out_file, err);
   } catch (const CLI::ParseError& error) {
     // --help and --version are answers as the results are, and their writes are checked alike.
     status = app.exit(error, help_out, help_err) == 0 ? kDone : kUsage;

@@ -218,7 +218,9 @@ std::string StoredFileMessage(int status) {
       reason = "DB.DAT cannot be read (access denied, or not a regular file)";
       break;
     case status::kInvalidNumericFormat:
-      reason = "DB.DAT is malformed (a number that cannot be read, a point off the globe, or too long)";
+      reason =
+          "DB.DAT is malformed (a line missing, a number that cannot be read, a point off the globe, a grid "
+          "line that is no square, or too long)";
       break;
     default:
       reason = "DB.DAT could not be read";

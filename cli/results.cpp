@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "core/c_locale.h"
 #include "core/coordinate_text.h"
 #include "core/echo_text.h"
 #include "core/grid_arithmetic.h"
@@ -27,7 +28,7 @@ std::string SignedText(const Extended& value, int decimals) {
 
 // A number in JSON from its text, so that the digits are the screens'.
 nlohmann::ordered_json Number(const std::string& text) {
-  return std::strtod(text.c_str(), nullptr);
+  return strtod_l(text.c_str(), nullptr, CLocale());
 }
 
 // "41:43:45 N", "072:42:30 W", or without a letter when the value has none.
@@ -98,13 +99,23 @@ std::string JsonLine(const nlohmann::ordered_json& object) {
   return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
+// Empty fields keep their place: a pair only a contest rule answers has no ellipsoid's fields.
 std::string Joined(std::initializer_list<std::string> fields) {
   std::string line;
+  bool first = true;
   for (const std::string& field : fields) {
-    if (!line.empty()) line += '\t';
+    if (!first) line += '\t';
     line += field;
+    first = false;
   }
   return line;
+}
+
+// The locator a station at the point would send: its 6-character square, or the square as given (a
+// finer one cut to its 6 characters).
+std::string RuleLocator(const CliPoint& point) {
+  if (point.kind == CliPoint::Kind::kSquare) return point.square.substr(0, 6);
+  return SquareOfPoint(point, 6);
 }
 
 }  // namespace
@@ -137,6 +148,11 @@ DistanceResult ComputeDistance(CliPoint from, CliPoint to, const DistanceOptions
     result.answer.result = ExactDistanceBearing(lat1, lon1, lat2, lon2);
   }
   result.zero_distance = RefusedAsZeroDistance(result.answer.refusal);
+  result.long_path_asked = options.long_path;
+  if (options.rule) {
+    result.rule = options.rule;
+    result.score = IaruRegion1Score(RuleLocator(result.from), RuleLocator(result.to));
+  }
   if (options.long_path && result.answer.refusal == Refusal::kNone) {
     result.has_long_path = true;
     result.long_path = LongPathOf(lat1, lon1, lat2, lon2);
@@ -153,6 +169,16 @@ std::string RefusalMessage(const DistanceResult& result) {
                               : "antipodal points: no single distance and bearings";
 }
 
+std::string UnansweredMessage(const DistanceResult& result) {
+  if (result.rule) {
+    if (!result.score.valid)
+      return std::string("the rule ") + ContestRuleName(*result.rule) +
+             " needs locators of 4 or 6 characters";
+    return {};
+  }
+  return result.answer.refusal == Refusal::kNone ? std::string() : RefusalMessage(result);
+}
+
 namespace {
 
 struct DistanceTexts {
@@ -162,6 +188,19 @@ struct DistanceTexts {
 DistanceTexts TextsOf(const DistanceBearing& value) {
   return {FixedText(value.distance_km, 1, 3), FixedText(value.distance_km / kKmPerMile, 1, 3),
           FixedText(value.bearing12, 1, 2), FixedText(value.bearing21, 1, 2)};
+}
+
+struct RuleTexts {
+  std::string name, km, points;
+};
+
+RuleTexts RuleTextsOf(const DistanceResult& result) {
+  return {ContestRuleName(*result.rule), FixedText(result.score.km, 1, 2),
+          std::to_string(result.score.points)};
+}
+
+bool Refused(const DistanceResult& result) {
+  return result.answer.refusal != Refusal::kNone;
 }
 
 void AppendHumanPoint(TextAssembly& out, const OutputStyle& style, const CliPoint& point) {
@@ -231,8 +270,8 @@ void ResultWriter::Centre(std::string& out, std::string_view square) const {
 }
 
 void ResultWriter::Distance(std::string& out, const DistanceResult& result, std::size_t line) const {
-  if (result.answer.refusal != Refusal::kNone) {
-    Error(out, line, RefusalMessage(result));
+  if (const std::string message = UnansweredMessage(result); !message.empty()) {
+    Error(out, line, message);
     return;
   }
   WriteDistance(out, result, line);
@@ -275,12 +314,22 @@ class TextWriter final : public ResultWriter {
     text.Put(" to ");
     AppendHumanPoint(text, style_, result.to);
     text.Put(": ");
-    AppendHumanDistance(text, result.answer.result);
-    if (result.has_long_path) {
-      text.Put("; long path ");
-      AppendHumanDistance(text, result.long_path);
+    if (Refused(result)) {
+      text.Put(RefusalMessage(result));
+    } else {
+      AppendHumanDistance(text, result.answer.result);
+      if (result.has_long_path) {
+        text.Put("; long path ");
+        AppendHumanDistance(text, result.long_path);
+      }
+      if (result.answer.method == Method::kExactGeodesic) text.Put(" (exact geodesic)");
     }
-    if (result.answer.method == Method::kExactGeodesic) text.Put(" (exact geodesic)");
+    if (result.rule) {
+      // "; iaru-r1 43.17 km, 44 points"
+      const RuleTexts rule = RuleTextsOf(result);
+      text.Put("; " + rule.name + " " + rule.km + " km, " + rule.points +
+               (result.score.points == 1 ? " point" : " points"));
+    }
     text.Put('\n');
   }
 };
@@ -312,15 +361,21 @@ class TsvWriter final : public ResultWriter {
   }
 
   void WriteDistance(std::string& out, const DistanceResult& result, std::size_t) const override {
-    const DistanceTexts shortest = TextsOf(result.answer.result);
+    // A pair only a rule answers keeps every column, the ellipsoid's empty.
+    const bool refused = Refused(result);
+    const DistanceTexts shortest = refused ? DistanceTexts{} : TextsOf(result.answer.result);
     out += Joined({FieldCoordinate(style_, result.from.lat, true, kFieldDecimals),
                    FieldCoordinate(style_, result.from.lon, false, kFieldDecimals),
                    FieldCoordinate(style_, result.to.lat, true, kFieldDecimals),
                    FieldCoordinate(style_, result.to.lon, false, kFieldDecimals), shortest.km, shortest.miles,
-                   shortest.bearing12, shortest.bearing21, MethodName(result)});
-    if (result.has_long_path) {
-      const DistanceTexts longest = TextsOf(result.long_path);
+                   shortest.bearing12, shortest.bearing21, refused ? "" : MethodName(result)});
+    if (result.has_long_path || (result.long_path_asked && result.rule)) {
+      const DistanceTexts longest = result.has_long_path ? TextsOf(result.long_path) : DistanceTexts{};
       out.append(1, '\t').append(Joined({longest.km, longest.miles, longest.bearing12, longest.bearing21}));
+    }
+    if (result.rule) {
+      const RuleTexts rule = RuleTextsOf(result);
+      out.append(1, '\t').append(Joined({rule.name, rule.km, rule.points}));
     }
     out.append(1, '\n');
   }
@@ -358,22 +413,33 @@ class JsonWriter final : public ResultWriter {
   }
 
   void WriteDistance(std::string& out, const DistanceResult& result, std::size_t line) const override {
-    const DistanceTexts shortest = TextsOf(result.answer.result);
     nlohmann::ordered_json object;
     if (line != 0) object["line"] = line;
     object["from"] = JsonPoint(style_, result.from);
     object["to"] = JsonPoint(style_, result.to);
-    object["km"] = Number(shortest.km);
-    object["miles"] = Number(shortest.miles);
-    object["bearing"] = Number(shortest.bearing12);
-    object["back_bearing"] = Number(shortest.bearing21);
-    object["method"] = MethodName(result);
+    if (Refused(result)) {
+      // Only a rule answers this pair.
+      object["refusal"] = RefusalMessage(result);
+    } else {
+      const DistanceTexts shortest = TextsOf(result.answer.result);
+      object["km"] = Number(shortest.km);
+      object["miles"] = Number(shortest.miles);
+      object["bearing"] = Number(shortest.bearing12);
+      object["back_bearing"] = Number(shortest.bearing21);
+      object["method"] = MethodName(result);
+    }
     if (result.has_long_path) {
       const DistanceTexts longest = TextsOf(result.long_path);
       object["long_path"] = {{"km", Number(longest.km)},
                              {"miles", Number(longest.miles)},
                              {"bearing", Number(longest.bearing12)},
                              {"back_bearing", Number(longest.bearing21)}};
+    }
+    if (result.rule) {
+      const RuleTexts rule = RuleTextsOf(result);
+      object["rule"] = rule.name;
+      object["rule_km"] = Number(rule.km);
+      object["points"] = result.score.points;
     }
     out += JsonLine(object);
   }

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/point_text.h"
+#include "core/contest_rule.h"
 #include "core/geodesic.h"
 
 enum class OutputFormat { kText, kTsv, kJson };
@@ -28,16 +30,22 @@ std::string SquareDisplayForm(std::string_view square);
 std::string SquareOfPoint(const CliPoint& point, int characters);
 
 struct DistanceOptions {
-  bool exact = false;      // GeographicLib's exact geodesic for every pair
-  bool long_path = false;  // the other way round too
+  bool exact = false;               // GeographicLib's exact geodesic for every pair
+  bool long_path = false;           // the other way round too
+  std::optional<ContestRule> rule;  // a contest's distance and points too
 };
 
 struct DistanceResult {
   CliPoint from, to;
   DistanceBearingAnswer answer;  // the refusal, or the result and the method that gave it
   bool zero_distance = false;    // for a refusal: a zero distance rather than antipodal points
+  bool long_path_asked = false;
   bool has_long_path = false;
   DistanceBearing long_path;
+  // With a contest rule: its score of the two locators (each point's 6-character square, or the square
+  // as given cut to 6 characters). A rule scores a pair the ellipsoid refuses (the same square).
+  std::optional<ContestRule> rule;
+  ContestScore score;
 };
 
 // The distance as the report computes it (coordinates at -180 West taken as 180, as the screens do):
@@ -50,6 +58,9 @@ DistanceResult ComputeDistance(CliPoint from, CliPoint to, const DistanceOptions
 
 // The message for a refused pair.
 std::string RefusalMessage(const DistanceResult& result);
+// Why the pair has no result line, or "" when it has one: the ellipsoid's refusal without a rule, or
+// locators the rule cannot score.
+std::string UnansweredMessage(const DistanceResult& result);
 // "formula", or "exact" for GeographicLib's geodesic (asked for, or near the antipode).
 const char* MethodName(const DistanceResult& result);
 

@@ -6,6 +6,8 @@ namespace {
 
 using Status = DecodedKey::Status;
 
+constexpr char kBell = 7;  // ends a control string, as ST does
+
 DecodedKey Char(std::uint8_t ch, std::size_t consumed) {
   return {Status::kKey, KeyPress{ch, 0}, consumed};
 }
@@ -132,7 +134,6 @@ DecodedKey DecodeCsi(std::string_view bytes) {
     } else {
       return Ignored(i);  // a broken sequence: drop what came so far, decode the rest afresh
     }
-    if (i > 32) return Ignored(i + 1);
   }
   return NeedMore();
 }
@@ -150,9 +151,31 @@ DecodedKey DecodeSs3(std::string_view bytes) {
   return Ignored(3);
 }
 
+// A control string: OSC (ESC ]), DCS (ESC P), SOS (ESC X), PM (ESC ^) or APC (ESC _), up to BEL
+// or ST (ESC \). Terminals send them as replies to queries (colours, XTVERSION, graphics); none of
+// their bytes is a key, so the whole string goes. An ESC that starts anything but ST ends the string
+// before it. Cut short by the escape wait, what came is dropped; ESC P and ESC X alone are Alt keys.
+DecodedKey DecodeControlString(std::string_view bytes, bool no_more_soon) {
+  if (bytes.size() == 2 && no_more_soon) {
+    if (std::uint8_t code = AltScan(bytes[1]); code != 0) return Scan(code, 2);
+  }
+  for (std::size_t i = 2; i < bytes.size(); ++i) {
+    if (bytes[i] == kBell) return Ignored(i + 1);
+    if (static_cast<std::uint8_t>(bytes[i]) != ascii::kEsc) continue;
+    if (i + 1 == bytes.size()) break;
+    return bytes[i + 1] == '\\' ? Ignored(i + 2) : Ignored(i);
+  }
+  return no_more_soon ? Ignored(bytes.size()) : NeedMore();
+}
+
+bool IsStringIntroducer(char ch) {
+  return ch == ']' || ch == 'P' || ch == 'X' || ch == '^' || ch == '_';
+}
+
 DecodedKey DecodeEscape(std::string_view bytes, bool no_more_soon) {
   if (bytes.size() == 1) return no_more_soon ? Char(ascii::kEsc, 1) : NeedMore();
   const char second = bytes[1];
+  if (IsStringIntroducer(second)) return DecodeControlString(bytes, no_more_soon);
   if (second == '[' || second == 'O') {
     const DecodedKey key = second == '[' ? DecodeCsi(bytes) : DecodeSs3(bytes);
     if (key.status != Status::kNeedMore || !no_more_soon) return key;

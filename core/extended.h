@@ -15,6 +15,8 @@
 #include <limits>
 #include <string>
 
+#include "core/c_locale.h"
+
 #if GRIDCALC_SOFT_EXTENDED
 
 #include "core/soft_extended.h"
@@ -74,13 +76,15 @@ inline bool SignBit(Extended x) {
   return std::signbit(x);
 }
 
-// Correctly rounded from decimal (or 0x hexadecimal) text, as glibc's strtold does.
+// Correctly rounded from decimal (or 0x hexadecimal) text, as glibc's strtold does, with a decimal
+// point whatever the locale.
 inline Extended ExtendedFromText(const char* text) {
-  return std::strtold(text, nullptr);
+  return strtold_l(text, nullptr, CLocale());
 }
 
-// "%.*Le": glibc prints the exact binary value correctly rounded, ties to even.
+// "%.*Le": glibc prints the exact binary value correctly rounded, ties to even; with a point.
 inline std::string ScientificText(Extended value, int decimals) {
+  const CLocaleScope c_locale;
   char text[64];
   const int length = std::snprintf(text, sizeof text, "%.*Le", decimals, value);
   return std::string(text, length > 0 && length < static_cast<int>(sizeof text) ? length : 0);

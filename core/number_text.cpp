@@ -586,14 +586,18 @@ void SkipLine(std::string_view bytes, std::size_t& position) {
   }
 }
 
-int ReadStoredReal(std::string_view bytes, std::size_t& position, double& value) {
+int ReadStoredReal(std::string_view bytes, std::size_t& position, double& value, bool* found) {
   const auto code = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   while (position < bytes.size() && code(position) != kEndOfFileMark && code(position) <= ' ')
     ++position;
   value = 0;
-  if (position < bytes.size() && code(position) != kEndOfFileMark) {
+  const bool any = position < bytes.size() && code(position) != kEndOfFileMark;
+  if (found != nullptr) *found = any;
+  if (any) {
+    // The run whole, however long (the file's size bounds it): a cut one would read a number the
+    // line does not hold, 4 for 41.5 behind leading zeros.
     const std::size_t start = position;
-    while (position < bytes.size() && code(position) > ' ' && position - start < 64)
+    while (position < bytes.size() && code(position) > ' ')
       ++position;
     const ParsedNumber number = ParseNumberText(bytes.substr(start, position - start));
     // A number a double cannot hold is as unreadable as one that is not a number at all.

@@ -86,8 +86,9 @@ double ParseNumber(std::string_view text);  // the value as a double; 0 for anyt
 
 // Reads the next number of the stored location file's bytes from `position`, then skips the rest of
 // its line. Returns 0 with the number in `value` (0 at the end of the file or at a character 26), or
-// status 106 when the run there is not a number a double can hold.
-int ReadStoredReal(std::string_view bytes, std::size_t& position, double& value);
+// status 106 when the run there is not a number a double can hold. `found`, when given, says whether
+// there was a run at all (false at the end of the file or at a character 26).
+int ReadStoredReal(std::string_view bytes, std::size_t& position, double& value, bool* found = nullptr);
 // Skips to just after the next line end, CR (and an LF right after it) or a lone LF; stops before a
 // character 26.
 void SkipLine(std::string_view bytes, std::size_t& position);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/user_files.h"
+
 namespace {
 
 constexpr std::size_t kPiece = 1 << 16;
@@ -61,12 +63,15 @@ int ReplacementFile::Open(const char* path) {
     temporary_.clear();
     return error_;
   }
+  // The new file takes the old one's owner, group, mode and access ACL before any text goes in.
   struct stat made {};
-  if (fstat(descriptor_, &made) != 0 ||
-      ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
-       fchown(descriptor_, existing.st_uid, existing.st_gid) != 0) ||
-      fchmod(descriptor_, existing.st_mode & 07777) != 0) {
-    const int error = errno;
+  int error = fstat(descriptor_, &made) != 0 ? errno : 0;
+  if (error == 0 && (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
+      fchown(descriptor_, existing.st_uid, existing.st_gid) != 0)
+    error = errno;
+  if (error == 0 && fchmod(descriptor_, existing.st_mode & 07777) != 0) error = errno;
+  if (error == 0) error = CopyAccessAcl(target_, descriptor_);
+  if (error != 0) {
     Abandon();
     return error_ = error;
   }

@@ -1,6 +1,6 @@
 // A file replaced by a new one that is written as it streams: the new text goes to a temporary file
 // of its own beside the file and is renamed over it only when complete and on the disk, with the old
-// file's owner, group and mode. Until then, and after any failure, the old file is untouched; a
+// file's owner, group, mode and access ACL. Until then, and after any failure, the old file is untouched; a
 // replacement that is not completed leaves no temporary file behind.
 #pragma once
 

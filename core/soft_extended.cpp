@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "core/c_locale.h"
+
 namespace {
 
 constexpr mpfr_rnd_t kNearest = MPFR_RNDN;
@@ -81,6 +83,8 @@ SoftExtended::operator int() const noexcept {
 }
 
 SoftExtended SoftExtended::FromText(const char* text) noexcept {
+  // MPFR reads and writes the locale's decimal separator as well as a point.
+  const CLocaleScope c_locale;
   SoftExtended result;
   result.Subnormalize(mpfr_strtofr(result.value_, text, nullptr, 0, kNearest));
   return result;
@@ -93,6 +97,7 @@ SoftExtended SoftExtended::FromRaw(mpfr_srcptr value) noexcept {
 }
 
 std::string SoftExtended::ScientificText(int decimals) const {
+  const CLocaleScope c_locale;
   char text[64];
   const int length = mpfr_snprintf(text, sizeof text, "%.*Re", decimals, value_);
   return std::string(text, length > 0 && length < static_cast<int>(sizeof text) ? length : 0);
@@ -187,6 +192,7 @@ bool SignBit(const SoftExtended& x) noexcept {
 }
 
 std::ostream& operator<<(std::ostream& out, const SoftExtended& x) {
+  const CLocaleScope c_locale;
   char text[64];
   mpfr_snprintf(text, sizeof text, "%Ra", x.Raw());
   return out << text;

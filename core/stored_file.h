@@ -14,7 +14,8 @@ inline constexpr const char* kStoredLocationFile = "DB.DAT";
 inline constexpr std::size_t kStoredFileLimit = 64 * 1024;
 
 // Whether the file can be opened for reading as a stored location: a regular file (after following
-// links) that is not empty. Opening never blocks (a FIFO of that name is simply not one).
+// links) that is not empty. Nothing but a regular file is ever opened (a FIFO or a device of that
+// name is simply not one).
 bool StoredFileOpens(const char* path);
 
 // Reads the whole file into `bytes`. Returns 0, the status of the failed open or read, 5 for
@@ -23,16 +24,17 @@ int ReadStoredFileBytes(const char* path, std::string& bytes);
 
 struct StoredLocationRecord {
   int status = 0;       // 0, or the status code with which reading the file ends
-  int failed_line = 0;  // the number line (1 or 2) at which reading ended; 0 when it ended at the open
+  int failed_line = 0;  // the line (1 to 3) at which reading ended; 0 when it ended at the open
   double lat = 0;       // degrees, North positive
   double lon = 0;       // degrees, West positive
   std::string grid;     // at most 6 characters, upper case
 };
 
-// The three lines: each ends with CR LF, a lone CR or a lone LF; a missing line reads as 0 or as an
-// empty square. An empty file is no stored location (status 2, as a missing one); a number that is
-// not one, or a latitude outside -90..90 or a longitude outside -180..180, is a malformed file (106).
-// The grid square is its line's first 6 characters, upper-cased.
+// The three lines: each ends with CR LF, a lone CR or a lone LF. An empty file is no stored location
+// (status 2, as a missing one). A missing line, a number that is not one, a latitude outside -90..90
+// or a longitude outside -180..180, or a grid line that is no 4- or 6-character square is a
+// malformed file (106), with the line at which reading ends. The grid square is its line's first
+// 6 characters, upper-cased.
 StoredLocationRecord ParseStoredLocation(std::string_view bytes);
 // Reads and parses the file.
 StoredLocationRecord LoadStoredLocation(const char* path);
@@ -42,12 +44,6 @@ StoredLocationRecord LoadStoredLocation(const char* path);
 std::string StoredLocationText(double lat, double lon, std::string_view grid);
 
 // Replaces the file with `text` so that it always holds one whole location, old or new, even when
-// several copies of the program save at once. Returns 0 or the status of the failure; on failure
-// the file is as it was and no temporary file is left.
-//
-// The text goes to a temporary file of its own beside the file, is flushed to disk and renamed over
-// it; the replaced file's owner, group and mode are kept. Where that cannot be done (a directory the
-// user may not write, an owner the process cannot give a new file) a writable file is rewritten in
-// place. A symbolic link owned by the user is followed and its target replaced; a link owned by
-// anyone else is never written through (status 5). Anything but a regular file is never replaced.
+// several copies of the program save at once (ReplaceFileText, core/user_files.h). Returns 0 or the
+// status of the failure; on failure the file is as it was and no temporary file is left.
 int SaveStoredFile(const char* path, std::string_view text);

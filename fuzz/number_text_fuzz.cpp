@@ -236,7 +236,7 @@ ExpectedRead ExpectedReadAt(std::string_view bytes, std::size_t from) {
     ++i;
   if (i == bytes.size() || code(i) == kEndOfFileMark) return {false, 0, LineEndAfter(bytes, i)};
   std::size_t end = i;
-  while (end < bytes.size() && code(end) > ' ' && end - i < 64)
+  while (end < bytes.size() && code(end) > ' ')
     ++end;
   const ParsedNumber number = ParseNumberText(bytes.substr(i, end - i));
   if (!number.valid() || std::fabs(number.value) > DBL_MAX) return {true, 0, 0};
@@ -271,8 +271,8 @@ void CheckFileReader(std::string_view bytes, std::uint8_t steps) {
   }
 }
 
-// The whole file: the two numbers as above, in range, then the first 6 characters of the grid line,
-// upper-cased; an empty file is no stored location.
+// The whole file: the two numbers as above, present and in range, then the first 6 characters of the
+// grid line, upper-cased, a square of 4 or 6 characters; an empty file is no stored location.
 void CheckStoredLocation(std::string_view bytes) {
   const StoredLocationRecord record = ParseStoredLocation(bytes);
   if (bytes.empty()) {
@@ -284,7 +284,12 @@ void CheckStoredLocation(std::string_view bytes) {
   const double limits[2] = {90, 180};
   for (int line = 1; line <= 2; ++line) {
     const ExpectedRead expected = ExpectedReadAt(bytes, position);
-    const bool refused = expected.fails || !(std::fabs(expected.value) <= limits[line - 1]);
+    std::size_t first = position;
+    while (first < bytes.size() && static_cast<unsigned char>(bytes[first]) <= ' ' &&
+           static_cast<unsigned char>(bytes[first]) != kEndOfFileMark)
+      ++first;
+    const bool missing = first == bytes.size() || static_cast<unsigned char>(bytes[first]) == kEndOfFileMark;
+    const bool refused = missing || expected.fails || !(std::fabs(expected.value) <= limits[line - 1]);
     if (refused) {
       Check(record.status == 106 && record.failed_line == line, "a malformed number line was taken", bytes);
       return;
@@ -292,14 +297,23 @@ void CheckStoredLocation(std::string_view bytes) {
     numbers[line - 1] = expected.value;
     position = expected.next;
   }
-  Check(record.status == 0, "a well-formed file was refused", bytes);
-  Check(record.lat == numbers[0] && record.lon == numbers[1], "the numbers of the file", bytes);
   std::string grid;
   for (; grid.size() < 6 && position < bytes.size(); ++position) {
     const char ch = bytes[position];
     if (ch == '\r' || ch == '\n' || static_cast<unsigned char>(ch) == kEndOfFileMark) break;
     grid.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
   }
+  // A 4- or 6-character square: field letters A to R, square digits, subsquare letters A to X.
+  const auto in = [&](std::size_t i, char low, char high) { return grid[i] >= low && grid[i] <= high; };
+  const bool square = (grid.size() == 4 || grid.size() == 6) && in(0, 'A', 'R') && in(1, 'A', 'R') &&
+                      in(2, '0', '9') && in(3, '0', '9') &&
+                      (grid.size() == 4 || (in(4, 'A', 'X') && in(5, 'A', 'X')));
+  if (!square) {
+    Check(record.status == 106 && record.failed_line == 3, "a grid line that is no square was taken", bytes);
+    return;
+  }
+  Check(record.status == 0, "a well-formed file was refused", bytes);
+  Check(record.lat == numbers[0] && record.lon == numbers[1], "the numbers of the file", bytes);
   Check(record.grid == grid, "the grid square of the file", bytes);
 }
 

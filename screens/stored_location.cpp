@@ -33,8 +33,8 @@ void CloseStoredLocation() {
   CalcState.StoreFile = nullptr;
 }
 
-// A malformed number line ends the program when the screen comes to read it, as a sequential
-// read of the file would.
+// A malformed line ends the program when the screen comes to read it, as a sequential read of the
+// file would.
 double ReadStoredLine(int line) {
   const StoredLocationRecord& file = *CalcState.StoreFile;
   if (file.status != 0 && file.failed_line == line) RuntimeError(file.status);
@@ -42,7 +42,9 @@ double ReadStoredLine(int line) {
 }
 
 std::string ReadStoredGrid() {
-  return CalcState.StoreFile->grid;
+  const StoredLocationRecord& file = *CalcState.StoreFile;
+  if (file.status != 0 && file.failed_line == 3) RuntimeError(file.status);
+  return file.grid;
 }
 
 void ReadStoredLocation(double& lat, double& lon, std::string& grid) {

@@ -158,7 +158,9 @@ bool TerminalConsole::Start(std::string& error) {
     error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
     return false;
   }
-  std::setlocale(LC_ALL, "");
+  // Only the characters follow the user (ncurses needs them for the box glyphs); the rest of the C
+  // library stays in the C locale, so that no number text can take the user's decimal separator.
+  std::setlocale(LC_CTYPE, "");
   utf8_ = IsUtf8Locale();
   if (pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) {
     error = std::string("cannot create a pipe: ") + std::strerror(errno);

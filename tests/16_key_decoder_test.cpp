@@ -95,11 +95,53 @@ TEST(KeyDecoder, ReportsThatAreNoKeysAreDropped) {
     EXPECT_EQ(key.status, DecodedKey::Status::kIgnored) << report + 1;
     EXPECT_EQ(key.consumed, std::string_view(report).size()) << report + 1;
   }
+  // A reply longer than any key (DECRQM, device attributes of many features) goes whole too.
+  const std::string long_reply = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28;29;30;31;32;33;34;35;36;37;38;39c";
+  EXPECT_EQ(DecodeKey(long_reply + "x", false, true).consumed, long_reply.size());
+  EXPECT_EQ(DecodeKey(long_reply + "x", false, true).status, DecodedKey::Status::kIgnored);
   // An X10 report waits for its three bytes; cut short, it is dropped with what came of it.
   EXPECT_EQ(DecodeKey("\x1b[M X", false, true).status, DecodedKey::Status::kNeedMore);
   const DecodedKey cut = DecodeKey("\x1b[M X", true, true);
   EXPECT_EQ(cut.status, DecodedKey::Status::kIgnored);
   EXPECT_EQ(cut.consumed, 5u);
+}
+
+// Replies of the terminal to queries (colours, its version, graphics): control strings from their
+// introducer (OSC ESC ], DCS ESC P, SOS ESC X, PM ESC ^, APC ESC _) to BEL or ST (ESC \\). Each goes
+// whole, however long; none of its bytes is a key (an OSC reply in a latitude once abandoned the
+// entry and chose option 1, an XTVERSION reply at the menu ended the program).
+TEST(KeyDecoder, ControlStringsAreDroppedWhole) {
+  const char* const strings[] = {
+      "\x1b]11;rgb:0000/0000/0000\x1b\\",  // OSC colour reply, ended by ST
+      "\x1b]10;rgb:ffff/ffff/ffff\a",      // ended by BEL
+      "\x1b]0;title\a",
+      "\x1bP>|tmux 3.3a\x1b\\",      // DCS: XTVERSION
+      "\x1bP1$r0m\x1b\\",            // DCS: DECRQSS
+      "\x1b_Gi=1;OK\x1b\\",          // APC: a graphics reply
+      "\x1b^privacy\x1b\\",          // PM
+      "\x1bXstart of string\x1b\\",  // SOS
+      "\x1b]\a",                     // empty
+  };
+  for (const char* string : strings) {
+    const std::string bytes = std::string(string) + "x";
+    const DecodedKey key = DecodeKey(bytes, false, true);
+    EXPECT_EQ(key.status, DecodedKey::Status::kIgnored) << string + 1;
+    EXPECT_EQ(key.consumed, std::string_view(string).size()) << string + 1;
+  }
+  // A string still coming waits; cut short by silence, what came of it is dropped.
+  for (const char* cut : {"\x1b]11;rgb:00", "\x1bP>|tmux", "\x1b_G", "\x1b]11;rgb:0000\x1b", "\x1b]"}) {
+    EXPECT_EQ(DecodeKey(cut, false, true).status, DecodedKey::Status::kNeedMore) << cut + 1;
+    const DecodedKey dropped = DecodeKey(cut, true, true);
+    EXPECT_EQ(dropped.status, DecodedKey::Status::kIgnored) << cut + 1;
+    EXPECT_EQ(dropped.consumed, std::string_view(cut).size()) << cut + 1;
+  }
+  // An escape sequence inside a string ends it; the sequence is then a key of its own.
+  EXPECT_EQ(DecodeKey("\x1b]11;rgb\x1b[A", false, true).consumed, 8u);
+  EXPECT_EQ(DecodeKey("\x1b]11;rgb\x1b[A", false, true).status, DecodedKey::Status::kIgnored);
+  // Alone after the escape wait, ESC P and ESC X are still Alt+P and Alt+X.
+  EXPECT_EQ(DecodeKey("\x1bP", true, true).key.scan, 25);
+  EXPECT_EQ(DecodeKey("\x1bX", true, true).key.scan, 45);
+  EXPECT_EQ(DecodeKey("\x1bp", false, true).key.scan, 25);
 }
 
 // Malformed UTF-8 is no character: its first byte is refused on its own, and what follows is decoded

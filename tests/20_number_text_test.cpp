@@ -395,10 +395,15 @@ TEST(StoredReal, NotANumberOrBeyondADoubleIsInvalidNumericFormat) {
   }
 }
 
-TEST(StoredReal, ARunIsCutAtSixtyFourCharacters) {
-  const StoredRead read = ReadOne(std::string(64, '1') + "2\r\n");
-  EXPECT_EQ(read.value, std::strtod(std::string(64, '1').c_str(), nullptr));
-  EXPECT_EQ(read.rest, "");
+// A long run is read whole: cut at 64 characters, 41.5 behind leading zeros read as 4.
+TEST(StoredReal, ALongRunIsReadWhole) {
+  const StoredRead digits = ReadOne(std::string(64, '1') + "2\r\nnext");
+  EXPECT_EQ(digits.value, std::strtod((std::string(64, '1') + "2").c_str(), nullptr));
+  EXPECT_EQ(digits.rest, "next");
+  const StoredRead zeros = ReadOne(std::string(63, '0') + "41.5\r\n");
+  EXPECT_EQ(zeros.status, 0);
+  EXPECT_EQ(zeros.value, 41.5);
+  EXPECT_EQ(ReadOne(std::string(70, '0') + "41.5x\r\n").status, 106);
 }
 
 }  // namespace

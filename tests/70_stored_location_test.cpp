@@ -1,9 +1,13 @@
 // The stored location file DB.DAT, the first run and option 8.
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/acl.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,13 +84,9 @@ TEST_F(StoredLocation, ReadingTakesSixGridCharactersAndSkipsTheRestOfEachLine) {
   EXPECT_EQ(lat, 41.714);
   EXPECT_EQ(lon, -71);
   EXPECT_EQ(grid, "FN31PR");
-  WriteStoredFile(" 1\r\n 2\r\nFN\r\n");
+  WriteStoredFile(" 1\r\n 2\r\nFN31\r\n");
   ReadStoredLocation(lat, lon, grid);
-  EXPECT_EQ(grid, "FN");
-  WriteStoredFile(" 1\r\n");  // a shortened file reads as zeros and an empty square
-  ReadStoredLocation(lat, lon, grid);
-  EXPECT_EQ(lon, 0);
-  EXPECT_EQ(grid, "");
+  EXPECT_EQ(grid, "FN31");
 }
 
 TEST_F(StoredLocation, FirstRunAsksForTheFormatAndTheLocationAndCreatesTheFile) {
@@ -229,15 +229,6 @@ TEST_F(StoredLocation, OptionEightManyTimesKeepsNoFileOpen) {
   EXPECT_EQ(CalcState.StoreFile, nullptr);
 }
 
-TEST_F(StoredLocation, ControlCharactersInTheGridLineStayCellBytes) {
-  WriteStoredFile(" 1\r\n 1\r\n\a\b\t\x1b[2J\r\n");
-  CalcState.Choice = '8';
-  keys.Type("?");
-  ASSERT_FALSE(Run(ReviewStoredLocation));
-  EXPECT_EQ(Row(12), "                        Grid Square = \a\b\t\x1b{R");  // the terminal shows glyphs
-  EXPECT_EQ(Beeps(), 0);
-}
-
 TEST_F(StoredLocation, FileFaultsEndWithTheirStatus) {
   CalcState.Choice = '8';
   EXPECT_EQ(StatusInChild([] { ReviewStoredLocation(); }), 2);  // missing
@@ -280,7 +271,7 @@ TEST_F(StoredLocation, AReplacedFileKeepsItsPermissions) {
 TEST(StoredFileParse, HandEditedFiles) {
   const struct {
     const char* name;
-    const char* bytes;
+    std::string bytes;
     int status;
     int failed_line;
     double lat;
@@ -293,7 +284,19 @@ TEST(StoredFileParse, HandEditedFiles) {
       {"CR line ends", "41.714\r72.727\rFN31PR", 0, 0, 41.714, 72.727, "FN31PR"},
       {"square in display form", "41.714\n72.727\nFN31pr\n", 0, 0, 41.714, 72.727, "FN31PR"},
       {"empty: no stored location", "", 2, 0, 0, 0, ""},
-      {"shortened: zeros and no square", " 1\n", 0, 0, 1, 0, ""},
+      {"a 4-character square", "41.5\n73\nFN31\n", 0, 0, 41.5, 73, "FN31"},
+      {"a number of 70 characters, leading zeros",
+       "0000000000000000000000000000000000000000000000000000000000000000041.5\n-1\nJN00AA\n", 0, 0, 41.5, -1,
+       "JN00AA"},
+      // What a crash, an editor or a stray write can leave: no location, a malformed file.
+      {"shortened after the latitude", " 1\n", 106, 2, 1, 0, ""},
+      {"shortened after the longitude", " 1\n 2\n", 106, 3, 1, 2, ""},
+      {"one line end", "\r\n", 106, 1, 0, 0, ""},
+      {"zero-filled", std::string(58, '\0'), 106, 1, 0, 0, ""},
+      {"a square off the grid", "1\n2\nZZ99ZZ\n", 106, 3, 1, 2, ""},
+      {"a field only", "1\n2\nFN\n", 106, 3, 1, 2, ""},
+      {"five characters", "1\n2\nFN31P\n", 106, 3, 1, 2, ""},
+      {"control bytes", "1\n2\n\a\b\t\x1b[2J\n", 106, 3, 1, 2, ""},
       {"the poles and the date line", "-90\n-180\nAA00AA\n", 0, 0, -90, -180, "AA00AA"},
       {"latitude 95", "95\n72\nFN31PR\n", 106, 1, 0, 0, ""},
       {"latitude 1E+0035", " 1.00000000000000E+0035\r\n 1\r\nFN31PR\r\n", 106, 1, 0, 0, ""},
@@ -357,6 +360,45 @@ TEST_F(StoredLocation, OddThingsNamedDbDat) {
     }
   }
   EXPECT_TRUE(std::filesystem::exists("/dev/zero") && !std::filesystem::is_regular_file("/dev/zero"));
+}
+
+// A device behind DB.DAT (a link to /dev/ptmx, a tape, a modem) is never opened, not even to learn
+// what it is: opening some devices acts. A node of /dev/null's device stands in for them, watched
+// for opens.
+TEST_F(StoredLocation, ADeviceBehindTheNameIsNeverOpened) {
+  ASSERT_EQ(geteuid(), 0u) << "making a device node needs root";
+  const std::string device = directory() + "/device";
+  ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  ASSERT_EQ(symlink("device", (directory() + "/DB.DAT").c_str()), 0);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, device.c_str(), IN_OPEN), 0);
+  const auto opens = [&] {
+    int count = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t length; (length = read(watch, events, sizeof events)) > 0;) {
+      for (char* at = events; at < events + length;
+           at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+        ++count;
+    }
+    return count;
+  };
+  const struct {
+    const char* name;
+    std::function<int()> use;
+  } uses[] = {
+      {"the start-up test", [] { return StoredFileOpens("DB.DAT") ? 0 : 5; }},
+      {"a read", [] { return LoadStoredLocation("DB.DAT").status; }},
+      {"a save", [] { return SaveStoredFile("DB.DAT", kFn31prFile); }},
+  };
+  for (const auto& use : uses) {
+    EXPECT_EQ(use.use(), 5) << use.name;
+    EXPECT_EQ(opens(), 0) << use.name;
+  }
+  // The watch itself sees an open.
+  close(open(device.c_str(), O_RDONLY | O_CLOEXEC));
+  EXPECT_EQ(opens(), 1);
+  close(watch);
 }
 
 // Reading stops at a bound whatever the file's size: a file of nearly 4 GiB (sparse, so it costs no
@@ -477,6 +519,87 @@ TEST_F(StoredLocation, AFileThatCannotBeReplacedIsRewrittenInPlace) {
   }
 }
 
+// Rewritten in place under a file-size limit (as a full disk would stop it): the whole new text is
+// known to fit before any old byte changes, so the file is the old one byte for byte and the save
+// ends with the disk-write error. (It once held the new latitude's first bytes and the old rest.)
+TEST_F(StoredLocation, AnInPlaceRewriteThatCannotFinishLeavesTheOldFile) {
+  ASSERT_EQ(geteuid(), 0u);
+  const std::string path = directory() + "/DB.DAT";
+  const std::string next = StoredLocationText(-33.5, -151.25, "QF56PM");  // 58 bytes
+  const std::string longer_old = std::string(kFn31prFile) + "a longer old file than the new one\r\n";
+  const struct {
+    const char* name;
+    std::string old;
+    long limit;
+    int status;
+  } cases[] = {
+      {"as long as the new text, limit 5", kFn31prFile, 5, 101},
+      {"as long as the new text, limit one byte short", kFn31prFile, 57, 101},
+      {"shorter than the new text, limit between", "41.714\n72.727\nFN31PR\n", 30, 101},
+      {"longer than the new text, limit 5", longer_old, 5, 101},
+      {"longer than the new text, limit just enough", longer_old, 58, 0},
+  };
+  for (const auto& c : cases) {
+    chown(directory().c_str(), 0, 0);
+    chmod(directory().c_str(), 0755);
+    WriteStoredFile(c.old);
+    chown(path.c_str(), 65534, 65534);
+    const ino_t inode = StatOf(path).st_ino;
+    EXPECT_EQ(AsPlainUser([&] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{static_cast<rlim_t>(c.limit), static_cast<rlim_t>(c.limit)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                return SaveStoredFile("DB.DAT", next);
+              }),
+              c.status)
+        << c.name;
+    EXPECT_EQ(ReadStoredFile(), c.status == 0 ? next : c.old) << c.name;
+    EXPECT_EQ(StatOf(path).st_ino, inode) << c.name;
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"DB.DAT"}) << c.name;
+  }
+}
+
+// The access ACL of a file as text, or "" without one beyond its mode.
+std::string AccessAclText(const std::string& path) {
+  const acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+  if (acl == nullptr) return "";
+  char* text = acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
+  const std::string result = text != nullptr ? text : "";
+  acl_free(text);
+  acl_free(acl);
+  return result;
+}
+
+// A DB.DAT shared with another user through an ACL: the replacement carries the same ACL, so no one
+// gains or loses access (without it, the group's bits became the ACL's mask: rw).
+TEST_F(StoredLocation, AReplacedFileKeepsItsAcl) {
+  const std::string path = directory() + "/DB.DAT";
+  const struct {
+    const char* name;
+    const char* acl;
+  } cases[] = {
+      {"a named user may write", "user::rw-,user:65534:rw-,group::r--,mask::rw-,other::---"},
+      {"a named group may read, the mask narrows the owning group",
+       "u::rw-,g::rw-,g:65534:r--,m::r--,o::r--"},
+      {"no ACL beyond the mode", "u::rw-,g::r--,o::---"},
+  };
+  for (const auto& c : cases) {
+    WriteStoredFile(kFn31prFile);
+    const acl_t acl = acl_from_text(c.acl);
+    ASSERT_NE(acl, nullptr) << c.name;
+    ASSERT_EQ(acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl), 0) << c.name;
+    acl_free(acl);
+    const std::string before = AccessAclText(path);
+    const mode_t mode_before = StatOf(path).st_mode & 07777;
+    const ino_t inode = StatOf(path).st_ino;
+    ASSERT_EQ(SaveStoredFile("DB.DAT", StoredLocationText(1, 2, "JJ00AA")), 0) << c.name;
+    EXPECT_NE(StatOf(path).st_ino, inode) << c.name << ": replaced, not rewritten";
+    EXPECT_EQ(AccessAclText(path), before) << c.name;
+    EXPECT_EQ(StatOf(path).st_mode & 07777, mode_before) << c.name;
+    EXPECT_EQ(ReadStoredFile(), StoredLocationText(1, 2, "JJ00AA")) << c.name;
+  }
+}
+
 // Root saving in a user's directory leaves the user's file the user's.
 TEST_F(StoredLocation, AReplacedFileKeepsItsOwnerAndGroup) {
   ASSERT_EQ(geteuid(), 0u);
@@ -524,34 +647,34 @@ TEST_F(StoredLocation, ALinkIsFollowedOnlyWhenItIsTheUsersOwn) {
 
 namespace {
 
-// A hand-made file may hold any grid line. Option 1 uses a square shorter than four characters as
-// it stands; missing characters count as the first of their kind, and characters outside the grid
-// alphabet are used unchecked. Nothing reads past the text, and the report stays finite.
-TEST_F(StoredLocation, OddStoredSquaresInOptionOneNeverReadPastTheTextOrCrash) {
-  for (const char* grid : {"FN", "", "F", "FN3", "zz~~", "\x01\x02\x03\x04\x05\x06"}) {
-    ResetConsole();
-    ResetCalcState();
-    WriteStoredFile(std::string(" 1\r\n 2\r\n") + grid + "\r\n");
-    CalcState.Choice = '1';
-    keys.Type("4").Type("IO91\r");
-    ASSERT_FALSE(Run(DistanceFromYourGrid)) << grid;
-    const std::string screen = ScreenText();
-    EXPECT_TRUE(screen.find("Distance = ") != std::string::npos ||
-                screen.find("Cannot compute") != std::string::npos ||
-                screen.find("The distance is zero!") != std::string::npos)
-        << grid << "\n"
-        << screen;
-    EXPECT_EQ(screen.find("nan"), std::string::npos) << grid;
-    EXPECT_EQ(screen.find("inf"), std::string::npos) << grid;
+// A broken file is no location: options 1, 2 and 8 end with the status of a malformed file, never
+// "From ZZ99zz to IO91" or "From  to IO91" computed from whatever the line held.
+TEST_F(StoredLocation, ABrokenFileEndsEveryUseAsAMalformedFile) {
+  const std::string broken[] = {
+      " 1\r\n 2\r\nZZ99ZZ\r\n", " 1\r\n 2\r\nFN\r\n",
+      " 1\r\n 2\r\nFN31P\r\n",  " 1\r\n 2\r\n\a\b\t\x1b[2J\r\n",
+      std::string(58, '\0'),    "\r\n",
+      " 1\r\n 2\r\n",
+  };
+  const struct {
+    char choice;
+    void (*routine)();
+    const char* keys;
+  } uses[] = {
+      {'1', DistanceFromYourGrid, "4IO91\rq"},
+      {'2', DistanceFromYourLatLon, "51.5\r0\rq"},
+      {'8', ReviewStoredLocation, "nqq"},
+  };
+  for (const std::string& bytes : broken) {
+    for (const auto& use : uses) {
+      ResetConsole();
+      ResetCalcState();
+      WriteStoredFile(bytes);
+      CalcState.Choice = use.choice;
+      keys.Type(use.keys);
+      EXPECT_EQ(StatusInChild(use.routine), 106) << use.choice << ": " << testing::PrintToString(bytes);
+    }
   }
-  ResetConsole();
-  ResetCalcState();
-  WriteStoredFile(" 1\r\n 2\r\nFN\r\n");
-  CalcState.Choice = '1';
-  keys.Type("4").Type("FN00\r");
-  ASSERT_FALSE(Run(DistanceFromYourGrid));
-  EXPECT_EQ(CalcState.GridA, "FN");
-  EXPECT_EQ(Row(7), "                         From FN to FN00:");
 }
 
 }  // namespace

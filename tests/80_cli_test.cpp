@@ -613,13 +613,23 @@ TEST_F(CliHome, TheStoredLocationWithTheScreensErrorsAsMessages) {
 
   WriteStoredFile("North\r\n 1\r\nFN31PR\r\n");
   EXPECT_NE(RunCliWith({"square", "home"})
-                .err.find("DB.DAT is malformed (a number that cannot be read, a point off the globe, or too "
-                          "long) (error 106)"),
+                .err.find("DB.DAT is malformed (a line missing, a number that cannot be read, a point off "
+                          "the globe, a grid line that is no square, or too long) (error 106)"),
             std::string::npos);
   WriteStoredFile(" 1e999\r\n 1\r\nFN31PR\r\n");
   EXPECT_EQ(RunCliWith({"square", "home"}).status, 1);
   WriteStoredFile(" 95\r\n 1\r\nFN31PR\r\n");  // edited by hand: off the globe
   EXPECT_NE(RunCliWith({"square", "home"}).err.find("error 106"), std::string::npos);
+  // Broken files: no square on the grid line, a crash's zeros, one line end.
+  const std::string broken_files[] = {" 1\r\n 2\r\nZZ99ZZ\r\n", " 1\r\n 2\r\nFN\r\n", std::string(58, '\0'),
+                                      "\r\n"};
+  for (const std::string& broken : broken_files) {
+    WriteStoredFile(broken);
+    const CliRun run = RunCliWith({"distance", "home", "FN31pr"});
+    EXPECT_EQ(run.status, 1) << testing::PrintToString(broken);
+    EXPECT_EQ(run.out, "") << testing::PrintToString(broken);
+    EXPECT_NE(run.err.find("DB.DAT is malformed"), std::string::npos) << run.err;
+  }
 
   // A FIFO in its place would block a plain open; it is refused at once.
   std::remove("DB.DAT");

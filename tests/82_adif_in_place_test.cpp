@@ -1,8 +1,10 @@
 // --in-place and -o: the log replaced only whole, with its mode kept; a write that cannot finish (a
 // file-size limit, a directory that cannot take the temporary file) leaves the log as it was and no
 // temporary file beside it.
+#include <acl/libacl.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +82,34 @@ TEST_F(LogDirectory, InPlaceReplacesTheLogWholeAndKeepsItsMode) {
   ASSERT_EQ(stat(path_.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
+}
+
+std::string AccessAclText(const std::string& path) {
+  const acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+  if (acl == nullptr) return "";
+  char* text = acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
+  std::string result = text ? text : "";
+  acl_free(text);
+  acl_free(acl);
+  return result;
+}
+
+// A log shared with another user through an ACL keeps it: the group's bits do not become the mask.
+TEST_F(LogDirectory, InPlaceKeepsTheLogsAcl) {
+  WriteFile(path_, Log(2));
+  const acl_t acl = acl_from_text("user::rw-,user:65534:rw-,group::r--,mask::rw-,other::---");
+  ASSERT_NE(acl, nullptr);
+  ASSERT_EQ(acl_set_file(path_.c_str(), ACL_TYPE_ACCESS, acl), 0);
+  acl_free(acl);
+  const std::string before = AccessAclText(path_);
+  struct stat old_info {};
+  ASSERT_EQ(stat(path_.c_str(), &old_info), 0);
+  EXPECT_EQ(RunCliWith({"adif", "--in-place", path_}).status, 0);
+  struct stat info {};
+  ASSERT_EQ(stat(path_.c_str(), &info), 0);
+  EXPECT_NE(info.st_ino, old_info.st_ino);
+  EXPECT_EQ(AccessAclText(path_), before);
+  EXPECT_EQ(info.st_mode & 07777, old_info.st_mode & 07777);
 }
 
 TEST_F(LogDirectory, AFileSizeLimitLeavesTheLogAsItWas) {

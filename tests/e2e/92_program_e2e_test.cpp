@@ -174,17 +174,6 @@ TEST(ProgramEndToEnd, EscAbandonsAnEntryAndReturnsToTheMenu) {
   EXPECT_EQ(session.WaitForExit(), 0);
 }
 
-TEST(ProgramEndToEnd, ControlCharactersFromDbDatReachTheTerminalAsGlyphs) {
-  SessionOptions options;
-  options.db_dat = " 1\r\n 2\r\n\a\b\x1b[2J\r\n";
-  TmuxSession session(options);
-  Expect(session, "Select an Option");
-  session.SendText("8");
-  const Capture screen = Expect(session, "(Y/N)");
-  EXPECT_EQ(screen.Row(12), "                        Grid Square = •◘←[Rj");
-  EXPECT_EQ(screen.Row(8), "                     Your coordinates are set for:");  // not cleared by ESC [2J
-}
-
 struct Fault {
   const char* name;
   const char* db_dat;  // nullptr: none
@@ -197,6 +186,10 @@ TEST(ProgramEndToEnd, FaultsOfDbDatEndWithTheirStatusAndAVisibleMessage) {
       {"not a number", "North\r\n", "8", 106},
       {"beyond a double", " 1e999\r\n 1\r\nFN31PR\r\n", "1", 106},
       {"second number bad", " 41.7\r\n7x\r\nFN31PR\r\n", "2", 106},
+      // A grid line that is no square is a malformed file: its bytes never reach the screen.
+      {"control bytes for a square", " 1\r\n 2\r\n\a\b\x1b[2J\r\n", "8", 106},
+      {"a square off the grid", " 1\r\n 2\r\nZZ99ZZ\r\n", "14IO91\r", 106},
+      {"shortened", " 41.7\r\n", "2", 106},
   };
   for (const Fault& fault : faults) {
     SessionOptions options;

@@ -155,4 +155,25 @@ TEST(KeyBursts, CtrlSAndCtrlQAreKeysInAnEditorBeforeAndAfterASuspend) {
   EXPECT_TRUE(session.ModesRestored());
 }
 
+// The terminal's replies to queries, as a terminal multiplexer or another program's query brings
+// them: an XTVERSION reply at the menu (it once ended the program with 0), an OSC colour reply and an
+// APC in a latitude being typed (the OSC reply once abandoned the entry and chose option 1). Not one
+// of their bytes is a key.
+TEST(KeyBurstsEndToEnd, TerminalRepliesAreNoKeys) {
+  TmuxSession session;
+  session.WaitForText("Select an Option");
+  session.SendBytes("\x1bP>|tmux 3.3a\x1b\\");
+  session.SendBytes("\x1b]11;rgb:0000/0000/0000\x1b\\\x1b_Gi=1;OK\x1b\\\x1b[?1;2;6;9;15;16;17;18;21;22c");
+  session.SendText("4");
+  session.WaitForText("1 latitude in decimal degrees");
+  session.SendText("41");
+  session.SendBytes("\x1b]11;rgb:0000/0000/0000\x1b\\");
+  session.SendBytes("\x1b]10;rgb:ffff/ffff/ffff\a\x1b_Gi=1;OK\x1b\\");
+  session.SendText(".5\r");
+  const Capture shown = session.WaitForText("1 longitude in decimal degrees");
+  EXPECT_TRUE(Has(shown, "1 longitude in decimal degrees")) << shown.Text();
+  EXPECT_TRUE(Has(shown, "(- for South): 41.5")) << shown.Text();
+  EXPECT_NE(session.ProgramPid(), 0);
+}
+
 }  // namespace
