@@ -46,7 +46,7 @@ class AdxCopier {
     if (!in_record_) {
       WritePending(pending_.size());
     } else if (record_begin_ > base_) {
-      WritePending(record_begin_ - base_);
+      WritePending(static_cast<std::size_t>(record_begin_ - base_));
     } else if (pending_.size() > kLongestAdiRecord || too_long_) {
       if (!too_long_) run_.summary.AddUnreadable(number_, {}, "the record is longer than 1 MiB", run_.err);
       too_long_ = true;
@@ -69,10 +69,12 @@ class AdxCopier {
   std::uint64_t Index() const { return static_cast<std::uint64_t>(XML_GetCurrentByteIndex(parser_)); }
   std::uint64_t Count() const { return static_cast<std::uint64_t>(XML_GetCurrentByteCount(parser_)); }
   std::string_view Bytes(std::uint64_t from, std::uint64_t to) const {
-    return std::string_view(pending_).substr(from - base_, to - from);
+    // Offsets past base_ lie within pending_, so they fit its size type on every machine.
+    return std::string_view(pending_).substr(static_cast<std::size_t>(from - base_),
+                                             static_cast<std::size_t>(to - from));
   }
 
-  void WritePending(std::uint64_t length) {
+  void WritePending(std::size_t length) {
     run_.Write(std::string_view(pending_).substr(0, length));
     pending_.erase(0, length);
     base_ += length;
@@ -182,7 +184,7 @@ class AdxCopier {
       run_.Write(element(lower ? "ant_az" : "ANT_AZ", plan.bearing));
     }
     run_.Write(Bytes(insert, end));
-    pending_.erase(0, end - base_);
+    pending_.erase(0, static_cast<std::size_t>(end - base_));
     base_ = end;
   }
 
