@@ -15,6 +15,7 @@
 #include "cli/adif_log.h"
 #include "cli/edi_command.h"
 #include "cli/line_reader.h"
+#include "cli/point_command.h"
 #include "cli/point_text.h"
 #include "cli/results.h"
 #include "core/echo_text.h"
@@ -344,6 +345,23 @@ int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in
   return any_bad ? kBadData : kDone;
 }
 
+// The points of `point` are read before rotctld is asked anything.
+int RunPoint(const Settings& settings, const PointSettings& point, std::FILE* out, std::FILE* err) {
+  HomeLocation home;
+  std::vector<CliPoint> points;
+  std::string error;
+  int status = kDone;
+  if (!ReadPoints(Tokens(point.from), 1, home, points, error, status)) {
+    Complain(err, "--from: " + error);
+    return status;
+  }
+  if (!ReadPoints(Views(point.target), 2, home, points, error, status)) {
+    Complain(err, error);
+    return status;
+  }
+  return RunPointCommand(point, points[0], points[1], StyleOf(settings).format, out, err);
+}
+
 // The first argument that is neither an option nor a value of --format, when it names none of the
 // subcommands registered with `app` (nor an alias of one); "" otherwise.
 std::string UnknownCommand(const CLI::App& app, int argc, const char* const* argv) {
@@ -427,6 +445,8 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
   adif->add_flag("--in-place", adif_settings.in_place, "Replace FILE with the filled log")->excludes(output);
   EdiSettings edi_settings;
   CLI::App* edi = AddEdiCommand(app, edi_settings);
+  PointSettings point_settings;
+  CLI::App* point = AddPointCommand(app, point_settings);
 
   // A mistyped command would otherwise be reported only as a missing one.
   if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
@@ -450,6 +470,7 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
       status = RunAdifCommand(settings, adif_settings, adif_options, in, out_file, err);
     }
     if (*edi) status = RunEdi(edi_settings, in, out_file, err);
+    if (*point) status = RunPoint(settings, point_settings, out_file, err);
   } catch (const CLI::ParseError& error) {
     // --help and --version are answers as the results are, and their writes are checked alike.
     status = app.exit(error, help_out, help_err) == 0 ? kDone : kUsage;

@@ -19,13 +19,6 @@ namespace {
 constexpr int kPointDecimals = 4;  // the report's coordinates
 constexpr int kFieldDecimals = 6;  // coordinates for programs, as fine as the box shows them
 
-// |value| with `decimals`, and a minus sign only when the text is not zero.
-std::string SignedText(const Extended& value, int decimals) {
-  std::string text = FixedText(Abs(value), 1, decimals);
-  if (value < 0 && text.find_first_not_of("0.") != std::string::npos) text.insert(0, 1, '-');
-  return text;
-}
-
 // A number in JSON from its text, so that the digits are the screens'.
 nlohmann::ordered_json Number(const std::string& text) {
   return strtod_l(text.c_str(), nullptr, CLocale());
@@ -119,6 +112,12 @@ std::string RuleLocator(const CliPoint& point) {
 }
 
 }  // namespace
+
+std::string SignedText(const Extended& value, int decimals) {
+  std::string text = FixedText(Abs(value), 1, decimals);
+  if (value < 0 && text.find_first_not_of("0.") != std::string::npos) text.insert(0, 1, '-');
+  return text;
+}
 
 std::string SquareDisplayForm(std::string_view square) {
   std::string display(square);

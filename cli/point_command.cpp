@@ -1,0 +1,172 @@
+#include "cli/point_command.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
+
+#include "cli/rotctld_client.h"
+#include "core/echo_text.h"
+#include "core/number_text.h"
+#include "core/rotator_azimuth.h"
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+// A few polls a second: enough to stop waiting soon after the rotator arrives, without flooding
+// rotctld (which may share its rotator with other programs).
+constexpr auto kPollInterval = std::chrono::milliseconds(250);
+
+// rotctld's answers are quoted in the messages: escaped, as every outside byte is.
+void Complain(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "gridcalc-cli: %s\n", EscapedForTerminal(message).c_str());
+}
+
+// False when the write failed (a full disk, a closed pipe).
+bool Write(std::FILE* out, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+}
+
+// 90, 0.5: the seconds as typed, without trailing zeros.
+std::string SecondsText(double seconds) {
+  std::string text = FixedText(seconds, 1, 3);
+  while (text.back() == '0')
+    text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+double JsonNumber(double value) {
+  return ParseNumber(SignedText(value, 2));
+}
+
+// The report, in the chosen format: text writes the bearing at once and the position when it is
+// known; tsv and json write one line at the end.
+class Report {
+ public:
+  Report(OutputFormat format, std::FILE* out) : format_(format), out_(out) {}
+
+  bool Sent(const std::string& bearing, double azimuth) {
+    bearing_ = bearing;
+    azimuth_ = azimuth;
+    if (format_ != OutputFormat::kText) return true;
+    return Write(out_, "bearing " + bearing + " degrees, sent as " + SignedText(azimuth, 2) + "\n");
+  }
+
+  bool Position(double az, bool reached) {
+    switch (format_) {
+      case OutputFormat::kText:
+        return Write(out_, "position " + SignedText(az, 2) + (reached ? "" : " (still turning)") + "\n");
+      case OutputFormat::kTsv:
+        return Write(out_, bearing_ + "\t" + SignedText(azimuth_, 2) + "\t" + SignedText(az, 2) + "\t" +
+                               (reached ? "reached" : "turning") + "\n");
+      case OutputFormat::kJson: {
+        nlohmann::ordered_json object;
+        object["bearing"] = ParseNumber(bearing_);
+        object["sent"] = JsonNumber(azimuth_);
+        object["position"] = JsonNumber(az);
+        object["reached"] = reached;
+        return Write(out_, object.dump() + "\n");
+      }
+    }
+    return false;
+  }
+
+ private:
+  OutputFormat format_;
+  std::FILE* out_;
+  std::string bearing_;
+  double azimuth_ = 0;
+};
+
+}  // namespace
+
+CLI::App* AddPointCommand(CLI::App& app, PointSettings& settings) {
+  CLI::App* point =
+      app.add_subcommand("point", "Turn a rotator through hamlib's rotctld to the bearing to a point");
+  point->add_option("target", settings.target, "TARGET (a POINT)")->required();
+  point->add_option("--from", settings.from, "The point the bearing starts from (default home)");
+  point->add_flag("--long-path", settings.long_path, "The long path's bearing");
+  point->add_option("--rotctld", settings.rotctld, "rotctld's HOST[:PORT] (default localhost:4533)");
+  point->add_flag("--no-wait", settings.no_wait, "Return once rotctld has taken the position");
+  point
+      ->add_option("--timeout", settings.timeout,
+                   "Seconds for the whole run, and for any answer (default 90)")
+      ->check(CLI::Range(0.001, 86400.0));
+  point
+      ->add_option("--tolerance", settings.tolerance,
+                   "Degrees from the bearing that count as there (default 2)")
+      ->check(CLI::Range(0.0, 180.0));
+  return point;
+}
+
+int RunPointCommand(const PointSettings& settings, const CliPoint& from, const CliPoint& target,
+                    OutputFormat format, std::FILE* out, std::FILE* err) {
+  RotctldAddress address;
+  std::string error;
+  if (!ParseRotctldAddress(settings.rotctld, address, error)) {
+    Complain(err, error);
+    return kFailed;
+  }
+  // The bearing `distance` shows, to the same two decimals, so that the two commands agree.
+  DistanceOptions options;
+  options.long_path = settings.long_path;
+  const DistanceResult result = ComputeDistance(from, target, options);
+  if (result.answer.refusal != Refusal::kNone) {
+    Complain(err, RefusalMessage(result));
+    return kFailed;
+  }
+  const std::string bearing =
+      FixedText(settings.long_path ? result.long_path.bearing12 : result.answer.result.bearing12, 1, 2);
+
+  const auto deadline =
+      RotctldClient::Clock::now() + std::chrono::duration_cast<RotctldClient::Clock::duration>(
+                                        std::chrono::duration<double>(settings.timeout));
+  RotctldClient client(deadline);
+  RotatorRange range;
+  RotatorPosition position;
+  if (!client.Connect(address, error) || !client.ReadRange(range, error) ||
+      !client.ReadPosition(position, error)) {
+    Complain(err, error);
+    return kFailed;
+  }
+  const std::optional<double> azimuth =
+      AzimuthWithLeastTurning(ParseNumber(bearing), position.az, range.min_az, range.max_az);
+  if (!azimuth) {
+    Complain(err, "the bearing " + bearing + " is outside the rotator's range of " +
+                      SignedText(range.min_az, 2) + " to " + SignedText(range.max_az, 2) + " degrees");
+    return kFailed;
+  }
+  if (!client.SetPosition(*azimuth, position.el, error)) {
+    Complain(err, error);
+    return kFailed;
+  }
+  Report report(format, out);
+  bool written = report.Sent(bearing, *azimuth);
+  for (;;) {
+    if (!client.ReadPosition(position, error)) {
+      Complain(err, error);
+      return kFailed;
+    }
+    const bool reached = AzimuthDifference(position.az, *azimuth) <= settings.tolerance;
+    if (reached || settings.no_wait) {
+      written = report.Position(position.az, reached) && written;
+      break;
+    }
+    if (RotctldClient::Clock::now() + kPollInterval >= deadline) {
+      Complain(err, "the rotator did not reach " + SignedText(*azimuth, 2) + " within " +
+                        SecondsText(settings.timeout) + " s (--timeout); it is at " +
+                        SignedText(position.az, 2));
+      return kFailed;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  if (!written) {
+    Complain(err, std::string("cannot write the results: ") + std::strerror(errno));
+    return kFailed;
+  }
+  return kDone;
+}
