@@ -13,38 +13,11 @@
 #include <random>
 #include <string>
 
+#include "bench/child_run.h"
 #include "core/grid_arithmetic.h"
 #include "core/number_text.h"
 
 namespace {
-
-struct Run {
-  double seconds = 0;
-  long peak_kib = 0;
-  int status = -1;
-};
-
-// Runs `program` with standard input from `input` and standard output to /dev/null.
-Run Measure(const char* program, const char* argument1, const char* argument2, const std::string& input) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (std::freopen(input.c_str(), "rb", stdin) == nullptr ||
-        std::freopen("/dev/null", "wb", stdout) == nullptr ||
-        std::freopen("/dev/null", "wb", stderr) == nullptr)
-      _exit(126);
-    execlp(program, program, argument1, argument2, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  Run run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peak_kib = usage.ru_maxrss;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 // Random pairs "lat1 lon1 lat2 lon2" in decimal degrees, East positive, as both programs read them.
 void WritePairs(const std::string& path, long count, std::uint64_t seed) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/adif_log.h"
 #include "cli/edi_command.h"
 #include "cli/line_reader.h"
 #include "cli/point_command.h"
@@ -250,21 +251,37 @@ int RunDistance(const Settings& settings, const ResultWriter& writer, Output& ou
   return kDone;
 }
 
+// The point of --from, when it is given (an empty one is no point); false (with the message written and the
+// status set) when it is not one good point.
+bool FromPoint(bool given, const std::string& text, HomeLocation& home, std::optional<CliPoint>& from,
+               std::FILE* err, int& status) {
+  if (!given) return true;
+  std::vector<CliPoint> points;
+  std::string error;
+  if (!ReadPoints(Tokens(text), 1, home, points, error, status)) {
+    Complain(err, "--from: " + error);
+    return false;
+  }
+  from = points.front();
+  return true;
+}
+
+int RunAdifCommand(const Settings& settings, const AdifSettings& adif, AdifOptions options, std::FILE* in,
+                   std::FILE* out, std::FILE* err) {
+  HomeLocation home;
+  if (int status = kDone; !FromPoint(settings.has_from, settings.from, home, options.from, err, status))
+    return status;
+  options.format = StyleOf(settings).format;
+  return RunAdif(adif, options, in, out, err);
+}
+
 int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in, Output& out,
              std::FILE* err) {
   const DistanceOptions options = OptionsOf(settings);
   HomeLocation home;
   std::optional<CliPoint> from;
-  if (settings.has_from) {
-    std::vector<CliPoint> points;
-    std::string error;
-    int status = kDone;
-    if (!ReadPoints(Tokens(settings.from), 1, home, points, error, status)) {
-      Complain(err, "--from: " + error);
-      return status;
-    }
-    from = points.front();
-  }
+  if (int status = kDone; !FromPoint(settings.has_from, settings.from, home, from, err, status))
+    return status;
   std::FILE* file = in;
   const bool own_file = !settings.file.empty() && settings.file != "-";
   if (own_file) {
@@ -412,6 +429,20 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
         ->check(CLI::IsMember({"iaru-r1"}));
   }
 
+  AdifSettings adif_settings;
+  AdifOptions adif_options;
+  CLI::App* adif = app.add_subcommand("adif", "Fill DISTANCE (and ANT_AZ) into an ADIF log, ADI or ADX");
+  adif->add_option("file", adif_settings.file, "FILE, or - for standard input (the default)");
+  const CLI::Option* adif_from =
+      adif->add_option("--from", settings.from, "The own station's POINT for records that have none");
+  adif->add_flag("--overwrite", adif_options.overwrite, "Replace a DISTANCE the record has");
+  adif->add_flag("--bearing", adif_options.bearing, "Also fill ANT_AZ with the great-circle bearing");
+  adif->add_option("--decimals", adif_options.decimals, "Decimals of the km written: 0 to 3 (default 1)")
+      ->check(CLI::Range(0, 3));
+  adif->add_flag("--check", adif_options.check,
+                 "Write no log: one line for each record whose DISTANCE (or ANT_AZ) disagrees");
+  CLI::Option* output = adif->add_option("-o", adif_settings.output, "Write the log to FILE");
+  adif->add_flag("--in-place", adif_settings.in_place, "Replace FILE with the filled log")->excludes(output);
   EdiSettings edi_settings;
   CLI::App* edi = AddEdiCommand(app, edi_settings);
   PointSettings point_settings;
@@ -434,6 +465,10 @@ int RunCli(int argc, const char* const* argv, std::FILE* in, std::FILE* out_file
     if (*centre) status = RunCentre(settings, *writer, out, err);
     if (*distance) status = RunDistance(settings, *writer, out, err);
     if (*batch) status = RunBatch(settings, *writer, in, out, err);
+    if (*adif) {
+      settings.has_from = adif_from->count() > 0;
+      status = RunAdifCommand(settings, adif_settings, adif_options, in, out_file, err);
+    }
     if (*edi) status = RunEdi(edi_settings, in, out_file, err);
     if (*point) status = RunPoint(settings, point_settings, out_file, err);
   } catch (const CLI::ParseError& error) {

@@ -1,5 +1,6 @@
 #include "cli/point_text.h"
 
+#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -91,7 +92,36 @@ int SplitParts(std::string_view body, std::string_view parts[3]) {
   return count;
 }
 
+// The two halves of an ADIF location, "N041" and "42.870".
+bool IsAdifDegrees(std::string_view text) {
+  return text.size() == 4 && IsHemisphereLetter(text[0]) &&
+         std::isdigit(static_cast<unsigned char>(text[1])) &&
+         std::isdigit(static_cast<unsigned char>(text[2])) &&
+         std::isdigit(static_cast<unsigned char>(text[3]));
+}
+bool IsAdifMinutes(std::string_view text) {
+  if (text.size() < 4 || text[2] != '.') return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (i != 2 && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  return true;
+}
+
 }  // namespace
+
+bool ParseAdifLocation(std::string_view text, CoordinateValue& coordinate) {
+  if (text.size() < 9 || text[4] != ' ' || !IsAdifDegrees(text.substr(0, 4)) ||
+      !IsAdifMinutes(text.substr(5)))
+    return false;
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  const double degrees = (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
+  const ParsedNumber minutes = ParseNumberText(text.substr(5));
+  if (!minutes.valid() || !(minutes.value < 60)) return false;
+  double value = DegreesFromDms(degrees, static_cast<double>(minutes.value), 0, false);
+  if (letter == 'S' || letter == 'W') value = -value;
+  coordinate.value = value;
+  coordinate.axis = letter == 'N' || letter == 'S' ? 'N' : 'E';
+  return true;
+}
 
 bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::string& error) {
   // A plain signed decimal, the form of nearly every line of a log, goes straight to the number
@@ -122,6 +152,7 @@ bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::st
     error = Quoted(text) + std::string(why);
     return false;
   };
+  if (ParseAdifLocation(text, coordinate)) return true;
   std::string_view body = text;
   char letter = 0;
   if (!body.empty() && IsHemisphereLetter(body.back())) {
@@ -214,6 +245,16 @@ bool HomeLocation::Get(CliPoint& point, std::string& error) {
   return true;
 }
 
+CliPoint SquarePoint(std::string square) {
+  const GridCentreValue centre = GridCentreOfSquare(square);
+  CliPoint point;
+  point.kind = CliPoint::Kind::kSquare;
+  point.square = std::move(square);
+  point.lat = centre.lat;
+  point.lon = centre.lon;
+  return point;
+}
+
 bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, HomeLocation& home,
                CliPoint& point, std::string& error) {
   if (next >= tokens.size()) {
@@ -229,22 +270,38 @@ bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, H
       (first.front() >= 'A' && first.front() <= 'Z') || (first.front() >= 'a' && first.front() <= 'z');
   if (const std::optional<std::string> square = letter_first ? NormalGridSquare(first) : std::nullopt) {
     ++next;
-    const GridCentreValue centre = GridCentreOfSquare(*square);
-    point.kind = CliPoint::Kind::kSquare;
-    point.square = *square;
-    point.lat = centre.lat;
-    point.lon = centre.lon;
+    point = SquarePoint(*square);
     return true;
   }
   std::string_view lat_text = first;
   std::string_view lon_text;
-  if (const std::size_t comma = first.find(','); comma != std::string_view::npos) {
+  // ADIF locations, each split in two by its blank: joined again here.
+  std::string joined_lat, joined_lon;
+  if (IsAdifDegrees(first) && next + 1 < tokens.size() && IsAdifMinutes(tokens[next + 1])) {
+    joined_lat.assign(first).append(1, ' ').append(tokens[next + 1]);
+    lat_text = joined_lat;
+    next += 2;
+    if (next + 1 < tokens.size() && IsAdifDegrees(tokens[next]) && IsAdifMinutes(tokens[next + 1])) {
+      joined_lon.assign(tokens[next]).append(1, ' ').append(tokens[next + 1]);
+      lon_text = joined_lon;
+      next += 2;
+    } else if (next < tokens.size()) {
+      lon_text = tokens[next++];
+    } else {
+      error = Quoted(lat_text) + " needs a longitude after it";
+      return false;
+    }
+  } else if (const std::size_t comma = first.find(','); comma != std::string_view::npos) {
     lat_text = first.substr(0, comma);
     lon_text = first.substr(comma + 1);
     ++next;
   } else if (next + 1 < tokens.size()) {
     lon_text = tokens[next + 1];
     next += 2;
+    if (IsAdifDegrees(lon_text) && next < tokens.size() && IsAdifMinutes(tokens[next])) {
+      joined_lon.assign(lon_text).append(1, ' ').append(tokens[next++]);
+      lon_text = joined_lon;
+    }
   } else {
     CoordinateValue alone;
     error = ParseCoordinate(first, alone, error)

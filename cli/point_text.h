@@ -22,7 +22,13 @@ struct CoordinateValue {
 // degrees:minutes[:seconds] (41:42:52N) or degrees, minutes and seconds marked with the degree sign
 // and primes (41°42′52″N, 41°42'52"N). The number grammar is the screens' own, so a decimal point in
 // every locale. Returns false with a message for anything else.
+// An ADIF location is taken too: see ParseAdifLocation.
 bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::string& error);
+
+// The location form of ADIF logs (LAT, LON, MY_LAT, MY_LON): XDDD MM.MMM, a hemisphere letter (any
+// case), three digits of degrees, one blank and the minutes, two digits below 60 and their decimals
+// (N041 42.870). The same value as the degrees:minutes form (41:42.870N). False for anything else.
+bool ParseAdifLocation(std::string_view text, CoordinateValue& coordinate);
 
 struct CliPoint {
   enum class Kind { kSquare, kCoordinates };
@@ -33,6 +39,9 @@ struct CliPoint {
   // Typed coordinates as typed (lon West positive), from which the square's cells are decided.
   ExactDegrees exact_lat, exact_lon;
 };
+
+// The centre of a square, upper case and well formed (as NormalGridSquare gives it).
+CliPoint SquarePoint(std::string square);
 
 // DB.DAT in the current directory, read once on first use and never written.
 class HomeLocation {
@@ -50,6 +59,7 @@ std::string StoredFileMessage(int status);
 
 // Reads one point from tokens[next...] and moves `next` past it: `home`, a square, "LAT,LON", or a
 // latitude and a longitude as two tokens (in either order when both carry their hemisphere letters).
+// An ADIF location, which a blank splits in two tokens, is read as one coordinate.
 // Coordinates are checked against -90..90 and -180..180.
 bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, HomeLocation& home,
                CliPoint& point, std::string& error);

@@ -125,6 +125,8 @@ int RewriteTargetInPlace(const std::string& target, std::string_view text) {
   return error == 0 ? 0 : WriteStatus(error);
 }
 
+}  // namespace
+
 // The replaced file's access ACL on the new file, so that no one gains or loses access: a mode
 // alone would widen the group's bits to the ACL's mask. Returns 0, or the error number when the
 // ACL cannot be read or given; a file system without ACLs has none to keep.
@@ -135,8 +137,6 @@ int CopyAccessAcl(const std::string& from, int to) {
   acl_free(acl);
   return error;
 }
-
-}  // namespace
 
 int OpenRegularFile(const char* path, int flags, FileDirection direction, int& descriptor,
                     struct stat& info) {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <string>
 #include <string_view>
 
 #include "core/status_codes.h"
@@ -14,6 +15,12 @@
 // opened, and a FIFO never blocks. Returns 0 with the descriptor and its stat, the status of the
 // failed open, or status 5 for anything but a regular file.
 int OpenRegularFile(const char* path, int flags, FileDirection direction, int& descriptor, struct stat& info);
+
+// The access ACL of the file `from` given to the open file `to`, so that replacing a file neither
+// widens nor narrows who may use it (a mode alone would widen the group's bits to the ACL's mask).
+// Returns 0, or the error number when the ACL cannot be read or given; a file system without ACLs
+// has none to keep.
+int CopyAccessAcl(const std::string& from, int to);
 
 // Rewrites the open regular file `descriptor` in place to hold exactly `text`, all or nothing: the
 // whole text is known to fit (a file-size limit, a full disk) before any old byte changes, and on any

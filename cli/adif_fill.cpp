@@ -1,0 +1,364 @@
+#include "cli/adif_fill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "core/echo_text.h"
+#include "core/grid_arithmetic.h"
+#include "core/longitude.h"
+#include "core/number_text.h"
+
+namespace {
+
+constexpr struct {
+  std::string_view name;
+  AdifName field;
+} kNames[] = {
+    {"CALL", AdifName::kCall},
+    {"MY_GRIDSQUARE", AdifName::kMyGridsquare},
+    {"MY_GRIDSQUARE_EXT", AdifName::kMyGridsquareExt},
+    {"MY_LAT", AdifName::kMyLat},
+    {"MY_LON", AdifName::kMyLon},
+    {"GRIDSQUARE", AdifName::kGridsquare},
+    {"GRIDSQUARE_EXT", AdifName::kGridsquareExt},
+    {"LAT", AdifName::kLat},
+    {"LON", AdifName::kLon},
+    {"VUCC_GRIDS", AdifName::kVuccGrids},
+    {"DISTANCE", AdifName::kDistance},
+    {"ANT_AZ", AdifName::kAntAz},
+    {"ANT_PATH", AdifName::kAntPath},
+};
+
+// A logged ANT_AZ further than this from the bearing disagrees with it.
+constexpr double kBearingTolerance = 5;
+// A logged DISTANCE disagrees when it is further than half the unit of its last digit, and at least this.
+constexpr double kDistanceTolerance = 1;
+
+char Upper(char ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() &&
+         (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
+    text.remove_prefix(1);
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+// The value of a field that is there and not blank.
+std::optional<std::string_view> Given(const AdifRecordValues& values, AdifName name) {
+  const std::optional<std::string_view> value = values.Get(name);
+  if (!value || Trimmed(*value).empty()) return std::nullopt;
+  return Trimmed(*value);
+}
+
+const char* NameText(AdifName field) {
+  for (const auto& entry : kNames)
+    if (entry.field == field) return entry.name.data();
+  return "";
+}
+
+enum class Found { kYes, kNone, kBad };
+
+// A station's location from its square (and the square's extension to 10 characters), else from its
+// latitude and longitude.
+Found StationPoint(const AdifRecordValues& values, AdifName grid_name, AdifName ext_name, AdifName lat_name,
+                   AdifName lon_name, CliPoint& point, bool& coarse, std::string& fault) {
+  if (const std::optional<std::string_view> grid = Given(values, grid_name)) {
+    std::string text(*grid);
+    const std::optional<std::string_view> ext = Given(values, ext_name);
+    // The extension carries characters 9 and 10, so it means something after 8 characters only.
+    if (ext && text.size() == 8) text.append(ext->substr(0, 2));
+    const std::optional<std::string> square = NormalGridSquare(text);
+    if (!square) {
+      fault = std::string(ext && text.size() == 10 ? NameText(ext_name) : NameText(grid_name)) + ": \"" +
+              std::string(text) + "\" is not a grid square";
+      return Found::kBad;
+    }
+    coarse = coarse || square->size() <= 4;
+    point = SquarePoint(*square);
+    return Found::kYes;
+  }
+  const std::optional<std::string_view> lat = Given(values, lat_name), lon = Given(values, lon_name);
+  if (!lat && !lon) return Found::kNone;
+  for (const auto& [text, name, axis] : {std::tuple{lat, lat_name, 'N'}, std::tuple{lon, lon_name, 'E'}}) {
+    if (!text) {
+      fault = std::string(NameText(name)) + ": missing beside " +
+              NameText(name == lat_name ? lon_name : lat_name);
+      return Found::kBad;
+    }
+    CoordinateValue coordinate;
+    if (!ParseAdifLocation(*text, coordinate) || coordinate.axis != axis ||
+        !(std::fabs(coordinate.value) <= (axis == 'N' ? 90 : 180))) {
+      fault = std::string(NameText(name)) + ": \"" + std::string(*text) + "\" is not an ADIF location (" +
+              (axis == 'N' ? "N041 42.870" : "W072 43.638") + ")";
+      return Found::kBad;
+    }
+    if (axis == 'N') point.lat = coordinate.value;
+    if (axis == 'E') point.lon = WestFromTypedEast(coordinate.value);
+  }
+  point.kind = CliPoint::Kind::kCoordinates;
+  point.square.clear();
+  return Found::kYes;
+}
+
+// The point where the 2 or 4 squares of VUCC_GRIDS meet: the mean of their centres, when they are
+// neighbours of one size.
+Found VuccPoint(std::string_view list, CliPoint& point, std::string& fault) {
+  std::vector<CliPoint> squares;
+  const auto bad = [&](const std::string& why) {
+    fault = "VUCC_GRIDS: \"" + std::string(list) + "\" " + why;
+    return Found::kBad;
+  };
+  for (std::size_t start = 0; start <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    const std::optional<std::string> square = NormalGridSquare(Trimmed(list.substr(start, comma - start)));
+    if (!square || squares.size() == 4) return bad("is not 2 or 4 grid squares");
+    squares.push_back(SquarePoint(*square));
+    start = comma + 1;
+  }
+  if (squares.size() != 2 && squares.size() != 4) return bad("is not 2 or 4 grid squares");
+  const GridHalfSize half = GridHalfSizeOf(squares.front().square.size());
+  const double height = static_cast<double>(half.lat) * 2, width = static_cast<double>(half.lon) * 2;
+  // Across the 180th meridian the western squares are taken a turn further west.
+  double lat_sum = 0, lon_sum = 0;
+  const double west = squares.front().lon;
+  for (const CliPoint& square : squares) {
+    double lon = square.lon;
+    if (lon - west > 180) lon -= 360;
+    if (west - lon > 180) lon += 360;
+    lat_sum += square.lat;
+    lon_sum += lon;
+  }
+  const double count = static_cast<double>(squares.size());
+  const double lat = lat_sum / count, lon = lon_sum / count;
+  for (std::size_t i = 0; i < squares.size(); ++i) {
+    double square_lon = squares[i].lon;
+    if (square_lon - lon > 180) square_lon -= 360;
+    if (lon - square_lon > 180) square_lon += 360;
+    const bool repeated =
+        std::any_of(squares.begin(), squares.begin() + static_cast<std::ptrdiff_t>(i),
+                    [&](const CliPoint& other) { return other.square == squares[i].square; });
+    if (squares[i].square.size() != squares.front().square.size() || repeated ||
+        std::fabs(squares[i].lat - lat) > height * 0.51 || std::fabs(square_lon - lon) > width * 0.51)
+      return bad("are not squares that meet");
+  }
+  point.kind = CliPoint::Kind::kCoordinates;
+  point.square.clear();
+  point.lat = lat;
+  point.lon = lon > 180 ? lon - 360 : lon <= -180 ? lon + 360 : lon;
+  return Found::kYes;
+}
+
+// Half the unit of the last digit written in `text` (0.5 for "1234", 0.05 for "1234.5").
+double HalfLastDigit(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::size_t decimals = point == std::string_view::npos ? 0 : text.size() - point - 1;
+  return 0.5 * std::pow(10.0, -static_cast<double>(decimals));
+}
+
+void AppendCheckLine(std::string& out, const AdifOptions& options, std::size_t number, std::string_view call,
+                     const char* field, std::string_view logged, const std::string& computed) {
+  const std::string shown_call = EscapedForTerminal(call), shown_logged = EscapedForTerminal(logged);
+  switch (options.format) {
+    case OutputFormat::kText:
+      out += "record " + std::to_string(number) + " " + (shown_call.empty() ? "-" : shown_call) + ": " +
+             field + " logged " + shown_logged + ", computed " + computed + "\n";
+      break;
+    case OutputFormat::kTsv:
+      out += std::to_string(number) + "\t" + shown_call + "\t" + field + "\t" + shown_logged + "\t" +
+             computed + "\n";
+      break;
+    case OutputFormat::kJson: {
+      nlohmann::ordered_json object;
+      object["record"] = number;
+      object["call"] = std::string(call);
+      object["field"] = field;
+      object["logged"] = std::string(logged);
+      object["computed"] = std::strtod(computed.c_str(), nullptr);
+      out += object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+AdifName AdifNameOf(std::string_view name) {
+  // Most fields of a log are none of these: told by their length or first letter at once.
+  if (name.size() < 3 || name.size() > 17) return AdifName::kOther;
+  const char first = Upper(name.front());
+  if (first != 'C' && first != 'M' && first != 'G' && first != 'L' && first != 'V' && first != 'D' &&
+      first != 'A')
+    return AdifName::kOther;
+  for (const auto& entry : kNames) {
+    if (entry.name.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < name.size() && same; ++i)
+      same = Upper(name[i]) == entry.name[i];
+    if (same) return entry.field;
+  }
+  return AdifName::kOther;
+}
+
+void AdifRecordValues::Note(std::string_view name, std::string_view value) {
+  const AdifName field = AdifNameOf(name);
+  if (field == AdifName::kOther) return;
+  const auto i = static_cast<std::size_t>(field);
+  if (present_[i]) return;
+  present_[i] = true;
+  values_[i] = value;
+}
+
+AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions& options, std::size_t number,
+                              std::string& check_lines) {
+  using Outcome = AdifRecordPlan::Outcome;
+  AdifRecordPlan plan;
+  const std::optional<std::string_view> logged = values.Get(AdifName::kDistance);
+  const bool has_distance = logged && !Trimmed(*logged).empty();
+  const std::optional<std::string_view> logged_az = Given(values, AdifName::kAntAz);
+  const bool want_distance = options.check ? has_distance : !has_distance || options.overwrite;
+  const bool want_bearing = options.bearing && (options.check ? logged_az.has_value() : !logged_az);
+  if (!want_distance && !want_bearing) {
+    plan.outcome = options.check ? Outcome::kUnchecked : Outcome::kHadDistance;
+    return plan;
+  }
+
+  CliPoint own, other;
+  Found found = StationPoint(values, AdifName::kMyGridsquare, AdifName::kMyGridsquareExt, AdifName::kMyLat,
+                             AdifName::kMyLon, own, plan.coarse, plan.fault);
+  if (found == Found::kNone && options.from) {
+    own = *options.from;
+    found = Found::kYes;
+  }
+  if (found == Found::kYes) {
+    found = StationPoint(values, AdifName::kGridsquare, AdifName::kGridsquareExt, AdifName::kLat,
+                         AdifName::kLon, other, plan.coarse, plan.fault);
+    if (found == Found::kNone)
+      if (const std::optional<std::string_view> vucc = Given(values, AdifName::kVuccGrids)) {
+        found = VuccPoint(*vucc, other, plan.fault);
+        plan.coarse = true;
+      }
+  }
+  if (found != Found::kYes) {
+    plan.outcome = found == Found::kBad ? Outcome::kBad : Outcome::kNoLocation;
+    plan.coarse = false;
+    return plan;
+  }
+
+  const std::optional<std::string_view> path = Given(values, AdifName::kAntPath);
+  const bool long_path = path && (*path == "L" || *path == "l");
+  DistanceOptions distance_options;
+  distance_options.long_path = long_path;
+  const DistanceResult result = ComputeDistance(own, other, distance_options);
+  double distance_km = 0;
+  std::optional<double> bearing;
+  if (result.answer.refusal == Refusal::kNone) {
+    const DistanceBearing& value = long_path ? result.long_path : result.answer.result;
+    distance_km = value.distance_km;
+    bearing = value.bearing12;
+  } else if (!result.zero_distance) {
+    plan.outcome = Outcome::kAntipodal;
+    plan.coarse = false;
+    return plan;
+  }
+  const std::string distance_text = FixedText(distance_km, 1, options.decimals);
+  const std::string bearing_text =
+      bearing && want_bearing ? FixedText(*bearing, 1, options.decimals) : std::string();
+
+  if (options.check) {
+    plan.outcome = Outcome::kChecked;
+    const std::string_view call = values.Get(AdifName::kCall).value_or("");
+    if (want_distance) {
+      const std::string_view text = Trimmed(*logged);
+      const ParsedNumber number_logged = ParseNumberText(text);
+      const double tolerance = std::max(HalfLastDigit(text), kDistanceTolerance);
+      if (!number_logged.valid() ||
+          !(std::fabs(static_cast<double>(number_logged.value) - distance_km) <= tolerance)) {
+        plan.disagrees = true;
+        AppendCheckLine(check_lines, options, number, call, "DISTANCE", text, distance_text);
+      }
+    }
+    if (want_bearing && bearing) {
+      const ParsedNumber az = ParseNumberText(*logged_az);
+      const double difference = std::fmod(std::fabs(static_cast<double>(az.value) - *bearing), 360.0);
+      if (!az.valid() || !(std::min(difference, 360 - difference) <= kBearingTolerance)) {
+        plan.disagrees = true;
+        AppendCheckLine(check_lines, options, number, call, "ANT_AZ", *logged_az, bearing_text);
+      }
+    }
+    return plan;
+  }
+  if (want_distance) plan.distance = distance_text;
+  if (want_bearing) plan.bearing = bearing_text;
+  plan.outcome = !want_distance ? Outcome::kHadDistance
+                 : has_distance ? Outcome::kReplaced
+                                : Outcome::kFilled;
+  return plan;
+}
+
+void AdifSummary::Add(const AdifRecordPlan& plan, std::size_t number, std::FILE* err) {
+  using Outcome = AdifRecordPlan::Outcome;
+  ++read_;
+  switch (plan.outcome) {
+    case Outcome::kFilled:
+      ++filled_;
+      break;
+    case Outcome::kReplaced:
+      ++replaced_;
+      break;
+    case Outcome::kHadDistance:
+      ++had_distance_;
+      break;
+    case Outcome::kNoLocation:
+      ++no_location_;
+      break;
+    case Outcome::kAntipodal:
+      ++antipodal_;
+      std::fprintf(err, "gridcalc-cli: record %zu: antipodal points: no single distance\n", number);
+      break;
+    case Outcome::kBad:
+      ++bad_;
+      std::fprintf(err, "gridcalc-cli: record %zu: %s\n", number, EscapedForTerminal(plan.fault).c_str());
+      break;
+    case Outcome::kChecked:
+      ++checked_;
+      break;
+    case Outcome::kUnchecked:
+      break;
+  }
+  if (plan.coarse && (plan.outcome == Outcome::kFilled || plan.outcome == Outcome::kReplaced)) ++coarse_;
+  if (plan.disagrees) ++disagreeing_;
+}
+
+void AdifSummary::AddUnreadable(std::size_t number, std::string_view field, std::string_view fault,
+                                std::FILE* err) {
+  ++read_;
+  ++bad_;
+  const std::string where = field.empty() ? std::string() : EscapedForTerminal(field) + ": ";
+  std::fprintf(err, "gridcalc-cli: record %zu: %s%.*s\n", number, where.c_str(),
+               static_cast<int>(fault.size()), fault.data());
+}
+
+void AdifSummary::Write(std::FILE* err, bool check) const {
+  if (check) {
+    std::fprintf(
+        err,
+        "gridcalc-cli: adif: %zu records read, %zu checked, %zu disagreeing, %zu without a location, "
+        "%zu bad\n",
+        read_, checked_, disagreeing_, no_location_, bad_);
+    return;
+  }
+  std::string antipodal, replaced;
+  if (replaced_ > 0) replaced = ", " + std::to_string(replaced_) + " replaced";
+  if (antipodal_ > 0) antipodal = ", " + std::to_string(antipodal_) + " antipodal (no single distance)";
+  std::fprintf(
+      err,
+      "gridcalc-cli: adif: %zu records read, %zu filled%s, %zu already had a distance, %zu without a "
+      "location, %zu from 4- or 2-character squares%s, %zu bad\n",
+      read_, filled_, replaced.c_str(), had_distance_, no_location_, coarse_, antipodal.c_str(), bad_);
+}

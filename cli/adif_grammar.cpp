@@ -1,0 +1,226 @@
+#include "cli/adif_grammar.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kEndOfRecord = "<EOR>";
+constexpr std::size_t kLongestName = 128;  // longer than any field name; a longer run is text
+constexpr std::size_t kLongestLength = 9;  // digits of LEN, which keeps LEN within size_t
+constexpr std::size_t kLongestType = 16;
+constexpr std::size_t kReadSize = 1 << 16;
+
+char Upper(char ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+
+// Every byte but those that end a name or begin another tag, looked up rather than compared: most of
+// a log's bytes go through here.
+constexpr auto kNameChars = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t i = 0; i < table.size(); ++i)
+    table[i] = i != ':' && i != '>' && i != '<' && i != ' ' && i != '\t' && i != '\r' && i != '\n' && i != 0;
+  return table;
+}();
+
+bool IsNameChar(char ch) {
+  return kNameChars[static_cast<unsigned char>(ch)];
+}
+
+bool IsDigit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
+
+// The first <EOR> (any case) whose '<' lies in [from, before), or npos; it must lie whole in `text`.
+std::size_t FindEndOfRecord(std::string_view text, std::size_t from, std::size_t before) {
+  for (std::size_t i = text.find('<', from); i < before && i != std::string_view::npos;
+       i = text.find('<', i + 1))
+    if (SameAdifName(text.substr(i, kEndOfRecord.size()), kEndOfRecord)) return i;
+  return std::string_view::npos;
+}
+
+AdiScan Bad(std::size_t length, std::string_view fault, std::string_view field = {}) {
+  AdiScan scan;
+  scan.result = AdiScanResult::kBad;
+  scan.length = length;
+  scan.fault = fault;
+  scan.fault_field = field;
+  return scan;
+}
+
+AdiScan NeedMore() {
+  return AdiScan{};
+}
+
+// A bad record from a fault at `from` to the next <EOR>, or to the end of the data.
+AdiScan BadThroughEnd(std::string_view text, bool at_end, std::size_t from, std::string_view fault,
+                      std::string_view field) {
+  const std::size_t eor = FindEndOfRecord(text, from, text.size());
+  if (eor != std::string_view::npos && eor + kEndOfRecord.size() <= text.size())
+    return Bad(eor + kEndOfRecord.size(), fault, field);
+  return at_end ? Bad(text.size(), fault, field) : NeedMore();
+}
+
+}  // namespace
+
+bool SameAdifName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed,
+                      std::vector<AdiField>& fields) {
+  fields.clear();
+  std::size_t i = 0;
+  for (;;) {
+    i = text.find('<', i);
+    if (i == std::string_view::npos) {
+      if (!at_end) return NeedMore();
+      if (fields.empty()) return AdiScan{AdiScanResult::kTrailer, text.size(), 0, {}, {}};
+      return Bad(text.size(), "the record has no <EOR>");
+    }
+    const std::size_t tag = i;
+    std::size_t j = tag + 1;
+    while (j < text.size() && j - tag <= kLongestName && IsNameChar(text[j]))
+      ++j;
+    if (j == text.size()) {
+      if (!at_end) return NeedMore();
+      i = j;  // an unfinished tag at the end is text
+      continue;
+    }
+    const std::string_view name = text.substr(tag + 1, j - tag - 1);
+    if (name.empty() || j - tag > kLongestName || (text[j] != ':' && text[j] != '>')) {
+      i = tag + 1;  // not a tag: text between fields
+      continue;
+    }
+    if (text[j] == '>') {
+      AdiScanResult end = AdiScanResult::kNeedMore;
+      if (SameAdifName(name, "EOR")) end = AdiScanResult::kRecord;
+      if (header_allowed && SameAdifName(name, "EOH")) end = AdiScanResult::kHeader;
+      if (end == AdiScanResult::kNeedMore) {
+        i = j + 1;  // a tag without a length is text between fields
+        continue;
+      }
+      return AdiScan{end, j + 1, tag, {}, {}};
+    }
+    // <NAME:LEN[:TYPE]>
+    AdiField field;
+    field.name = name;
+    field.tag_begin = tag;
+    field.length_begin = ++j;
+    while (j < text.size() && IsDigit(text[j]) && j - field.length_begin <= kLongestLength)
+      ++j;
+    if (j == text.size() && !at_end) return NeedMore();
+    field.length_end = j;
+    const std::size_t digits = j - field.length_begin;
+    if (digits == 0 || digits > kLongestLength || j == text.size() || (text[j] != ':' && text[j] != '>'))
+      return BadThroughEnd(text, at_end, tag + 1, "the field's length is not a number", name);
+    if (text[j] == ':') {
+      const std::size_t type_begin = ++j;
+      while (j < text.size() && j - type_begin <= kLongestType && IsNameChar(text[j]))
+        ++j;
+      if (j == text.size() && !at_end) return NeedMore();
+      if (j == text.size() || text[j] != '>')
+        return BadThroughEnd(text, at_end, tag + 1, "the field's tag is not closed", name);
+    }
+    std::size_t length = 0;
+    for (std::size_t k = field.length_begin; k < field.length_end; ++k)
+      length = length * 10 + static_cast<std::size_t>(text[k] - '0');
+    field.value_begin = j + 1;
+    const std::size_t value_end = field.value_begin + length;
+    // An <EOR> that begins inside the value: the length runs past the record.
+    const std::size_t eor = FindEndOfRecord(text, field.value_begin, value_end);
+    if (eor != std::string_view::npos && eor + kEndOfRecord.size() <= text.size())
+      return Bad(eor + kEndOfRecord.size(), "the field's length runs past the end of the record", name);
+    if (value_end + kEndOfRecord.size() - 1 > text.size()) {
+      if (!at_end) return NeedMore();
+      if (value_end > text.size())
+        return Bad(text.size(), "the field's length runs past the end of the log", name);
+    }
+    field.value = text.substr(field.value_begin, length);
+    fields.push_back(field);
+    i = value_end;
+  }
+}
+
+bool AdiReader::ReadMore() {
+  if (at_end_) return false;
+  if (start_ > 0) {
+    buffer_.erase(0, start_);
+    start_ = 0;
+  }
+  const std::size_t old_size = buffer_.size();
+  buffer_.resize(old_size + kReadSize);
+  const std::size_t got = std::fread(buffer_.data() + old_size, 1, kReadSize, file_);
+  buffer_.resize(old_size + got);
+  if (got < kReadSize) {
+    if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
+    at_end_ = true;
+  }
+  return true;
+}
+
+bool AdiReader::Next(AdiUnit& unit) {
+  unit.continued = skipping_;
+  unit.more = false;
+  unit.fields.clear();
+  unit.fault = unit.fault_field = {};
+  for (;;) {
+    const std::string_view rest = std::string_view(buffer_).substr(start_);
+    if (skipping_) {
+      // The rest of a record too long to read, in pieces, through its <EOR>.
+      const std::size_t eor = FindEndOfRecord(rest, 0, rest.size());
+      if (eor == std::string_view::npos || eor + kEndOfRecord.size() > rest.size()) {
+        if (!at_end_ && rest.size() < kReadSize) {
+          ReadMore();
+          continue;
+        }
+        // Keep the bytes that may begin an <EOR> for the next piece.
+        const std::size_t keep = at_end_ ? 0 : std::min(rest.size(), kEndOfRecord.size() - 1);
+        unit.result = AdiScanResult::kBad;
+        unit.text = rest.substr(0, rest.size() - keep);
+        unit.more = !at_end_;
+        skipping_ = unit.more;
+        start_ += unit.text.size();
+        return !unit.text.empty() || unit.more;
+      }
+      unit.result = AdiScanResult::kBad;
+      unit.text = rest.substr(0, eor + kEndOfRecord.size());
+      start_ += unit.text.size();
+      skipping_ = false;
+      return true;
+    }
+    if (rest.empty() && at_end_) return false;
+    const AdiScan scan = ScanAdiRecord(rest, at_end_, header_allowed_, unit.fields);
+    if (scan.result == AdiScanResult::kNeedMore) {
+      if (rest.size() < kLongestAdiRecord && ReadMore()) continue;
+      if (!at_end_) {
+        // Too long to read: copied as it stands, in pieces.
+        unit.fields.clear();
+        unit.result = AdiScanResult::kBad;
+        unit.fault = "the record is longer than 1 MiB";
+        unit.text = rest;
+        unit.more = true;
+        skipping_ = true;
+        header_allowed_ = false;
+        start_ = buffer_.size();
+        return true;
+      }
+      continue;  // at the end now: scanned again as the end of the data
+    }
+    if (scan.result == AdiScanResult::kRecord || scan.result == AdiScanResult::kBad) header_allowed_ = false;
+    unit.result = scan.result;
+    unit.text = rest.substr(0, scan.length);
+    unit.end_tag = scan.end_tag;
+    unit.fault = scan.fault;
+    unit.fault_field = scan.fault_field;
+    start_ += scan.length;
+    return true;
+  }
+}

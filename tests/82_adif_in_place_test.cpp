@@ -1,0 +1,179 @@
+// --in-place and -o: the log replaced only whole, with its mode kept; a write that cannot finish (a
+// file-size limit, a directory that cannot take the temporary file) leaves the log as it was and no
+// temporary file beside it.
+#include <acl/libacl.h>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/replacement_file.h"
+#include "tests/cli_harness.h"
+
+namespace {
+
+class LogDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/gridcalc-adif-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    directory_ = name;
+    path_ = directory_ + "/log.adi";
+  }
+  void TearDown() override {
+    chmod(directory_.c_str(), 0700);
+    for (const std::string& name : Names())
+      unlink((directory_ + "/" + name).c_str());
+    rmdir(directory_.c_str());
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(directory_.c_str())) {
+      while (const dirent* entry = readdir(dir))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+          names.push_back(entry->d_name);
+      closedir(dir);
+    }
+    return names;
+  }
+  static void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  // gridcalc-cli itself (under its emulator in a cross build), as a process, with `limit` in front of it.
+  static int RunProgram(const std::string& limit, const std::string& arguments) {
+    const std::string command = limit + " " + GRIDCALC_CLI_BINARY + " " + arguments + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string directory_, path_;
+};
+
+std::string Log(int records) {
+  std::string log = "WSJT-X ADIF Export<eoh>\n";
+  for (int i = 0; i < records; ++i)
+    log += "<call:4>W1AW <gridsquare:6>FN31pr <my_gridsquare:6>IO91wm <eor>\n";
+  return log;
+}
+
+TEST_F(LogDirectory, InPlaceReplacesTheLogWholeAndKeepsItsMode) {
+  const std::string log = Log(3);
+  WriteFile(path_, log);
+  chmod(path_.c_str(), 0640);
+  const CliRun run = RunCliWith({"adif", "--in-place", path_});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadFile(path_), RunCliWith({"adif"}, log).out);
+  struct stat info {};
+  ASSERT_EQ(stat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
+}
+
+std::string AccessAclText(const std::string& path) {
+  const acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+  if (acl == nullptr) return "";
+  char* text = acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
+  std::string result = text ? text : "";
+  acl_free(text);
+  acl_free(acl);
+  return result;
+}
+
+// A log shared with another user through an ACL keeps it: the group's bits do not become the mask.
+TEST_F(LogDirectory, InPlaceKeepsTheLogsAcl) {
+  WriteFile(path_, Log(2));
+  const acl_t acl = acl_from_text("user::rw-,user:65534:rw-,group::r--,mask::rw-,other::---");
+  ASSERT_NE(acl, nullptr);
+  ASSERT_EQ(acl_set_file(path_.c_str(), ACL_TYPE_ACCESS, acl), 0);
+  acl_free(acl);
+  const std::string before = AccessAclText(path_);
+  struct stat old_info {};
+  ASSERT_EQ(stat(path_.c_str(), &old_info), 0);
+  EXPECT_EQ(RunCliWith({"adif", "--in-place", path_}).status, 0);
+  struct stat info {};
+  ASSERT_EQ(stat(path_.c_str(), &info), 0);
+  EXPECT_NE(info.st_ino, old_info.st_ino);
+  EXPECT_EQ(AccessAclText(path_), before);
+  EXPECT_EQ(info.st_mode & 07777, old_info.st_mode & 07777);
+}
+
+TEST_F(LogDirectory, AFileSizeLimitLeavesTheLogAsItWas) {
+  const std::string log = Log(20000);  // about 1.3 MB, and more once filled
+  WriteFile(path_, log);
+  const long limit_blocks = static_cast<long>(log.size() + 1000);
+  EXPECT_NE(RunProgram("prlimit --fsize=" + std::to_string(limit_blocks), "adif --in-place " + path_), 0);
+  EXPECT_EQ(ReadFile(path_), log);
+  EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
+  // With room enough the same command replaces it.
+  EXPECT_EQ(RunProgram("prlimit --fsize=" + std::to_string(limit_blocks * 2), "adif --in-place " + path_), 0);
+  EXPECT_EQ(ReadFile(path_), RunCliWith({"adif"}, log).out);
+  EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
+}
+
+TEST_F(LogDirectory, ABadLogIsStillReplacedButAFailedReadIsNot) {
+  // Bad records are copied: the replacement goes ahead and the status says so.
+  const std::string log = Log(1) + "<call:9>x<eor>\n";
+  WriteFile(path_, log);
+  const CliRun bad = RunCliWith({"adif", "--in-place", path_});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(ReadFile(path_), RunCliWith({"adif"}, log).out);
+  // A directory is no log to replace.
+  const CliRun directory = RunCliWith({"adif", "--in-place", directory_});
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
+}
+
+TEST_F(LogDirectory, AReadOnlyDirectoryLeavesTheLogAsItWas) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
+  const std::string log = Log(2);
+  WriteFile(path_, log);
+  chmod(directory_.c_str(), 0500);
+  const CliRun run = RunCliWith({"adif", "--in-place", path_});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot be replaced"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(path_), log);
+  chmod(directory_.c_str(), 0700);
+  EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
+}
+
+TEST_F(LogDirectory, OutputElsewhereAndNotOverTheLog) {
+  const std::string log = Log(2);
+  WriteFile(path_, log);
+  const std::string other = directory_ + "/filled.adi";
+  EXPECT_EQ(RunCliWith({"adif", path_, "-o", other}).status, 0);
+  EXPECT_EQ(ReadFile(other), RunCliWith({"adif"}, log).out);
+  EXPECT_EQ(RunCliWith({"adif", path_, "-o", path_}).status, 2);
+  EXPECT_EQ(ReadFile(path_), log);
+}
+
+TEST_F(LogDirectory, AnAbandonedReplacementLeavesNothing) {
+  WriteFile(path_, "old");
+  {
+    ReplacementFile file;
+    ASSERT_EQ(file.Open(path_.c_str()), 0);
+    EXPECT_TRUE(file.Write("new text"));
+    EXPECT_EQ(Names().size(), 2u);
+  }
+  EXPECT_EQ(ReadFile(path_), "old");
+  EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
+  ReplacementFile missing;
+  EXPECT_NE(missing.Open((directory_ + "/none").c_str()), 0);
+  EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
+}
+
+}  // namespace
