@@ -139,13 +139,20 @@ TEST_F(LogDirectory, ABadLogIsStillReplacedButAFailedReadIsNot) {
 }
 
 TEST_F(LogDirectory, AReadOnlyDirectoryLeavesTheLogAsItWas) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
   const std::string log = Log(2);
   WriteFile(path_, log);
   chmod(directory_.c_str(), 0500);
-  const CliRun run = RunCliWith({"adif", "--in-place", path_});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("cannot be replaced"), std::string::npos) << run.err;
+  if (geteuid() == 0) {
+    // Root writes into any directory: the program runs as an unprivileged user who owns both.
+    ASSERT_EQ(chown(directory_.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(path_.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(RunProgram("setpriv --reuid=65534 --regid=65534 --clear-groups", "adif --in-place " + path_),
+              1);
+  } else {
+    const CliRun run = RunCliWith({"adif", "--in-place", path_});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot be replaced"), std::string::npos) << run.err;
+  }
   EXPECT_EQ(ReadFile(path_), log);
   chmod(directory_.c_str(), 0700);
   EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
