@@ -14,39 +14,13 @@
 namespace {
 
 constexpr std::size_t kPiece = 1 << 16;
-constexpr int kLinkDepth = 40;
-
-std::string DirectoryPart(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The file to replace: `path`, or the target of the user's own symbolic link (a link someone else
-// made, in a shared directory, is never followed for writing).
-int ReplacedFile(const char* path, std::string& target) {
-  target = path;
-  for (int depth = 0; depth < kLinkDepth; ++depth) {
-    struct stat info {};
-    if (lstat(target.c_str(), &info) != 0) return errno;
-    if (!S_ISLNK(info.st_mode)) return 0;
-    if (info.st_uid != geteuid()) return EACCES;
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink(target.c_str(), buffer, sizeof buffer);
-    if (length < 0) return errno;
-    if (length == 0 || static_cast<std::size_t>(length) == sizeof buffer) return ENAMETOOLONG;
-    const std::string next(buffer, static_cast<std::size_t>(length));
-    target = next.front() == '/' ? next : DirectoryPart(target) + "/" + next;
-  }
-  return ELOOP;
-}
 
 }  // namespace
 
 int ReplacementFile::Open(const char* path) {
   Abandon();
   error_ = 0;
-  if (const int error = ReplacedFile(path, target_); error != 0) return error_ = error;
+  if (const int error = FollowOwnLinks(path, target_); error != 0) return error_ = error;
   struct stat existing {};
   if (stat(target_.c_str(), &existing) != 0) return error_ = errno;
   if (!S_ISREG(existing.st_mode)) return error_ = EINVAL;
@@ -116,7 +90,7 @@ int ReplacementFile::Commit() {
   }
   temporary_.clear();
   // The rename must reach the disk too, or a crash could bring the old file back.
-  const int directory = open(DirectoryPart(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int directory = open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {
     fsync(directory);
     close(directory);

@@ -14,36 +14,17 @@
 
 namespace {
 
-constexpr int kLinkDepth = 8;
+constexpr int kLinkDepth = 40;  // the kernel's own limit on a chain of links
 
 int WriteStatus(int error_number) {
   return StatusForErrno(error_number, FileDirection::kWriting);
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The file a save replaces: `path` itself, or the target of the user's own symbolic link. A link
-// someone else made (in a shared or world-writable directory) is not followed for writing: the
-// rule protected_symlinks applies in sticky directories, here everywhere.
+// The file a save replaces, `path` or the target of the user's own link; a name that does not exist
+// yet is the file the save creates.
 int ResolveSaveTarget(const char* path, std::string& target) {
-  target = path;
-  for (int depth = 0; depth < kLinkDepth; ++depth) {
-    struct stat info {};
-    if (lstat(target.c_str(), &info) != 0) return errno == ENOENT ? 0 : WriteStatus(errno);
-    if (!S_ISLNK(info.st_mode)) return 0;
-    if (info.st_uid != geteuid()) return status::kAccessDenied;
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink(target.c_str(), buffer, sizeof buffer);
-    if (length < 0) return WriteStatus(errno);
-    if (length == 0 || static_cast<std::size_t>(length) == sizeof buffer) return status::kPathNotFound;
-    const std::string next(buffer, static_cast<std::size_t>(length));
-    target = next.front() == '/' ? next : DirectoryOf(target) + "/" + next;
-  }
-  return WriteStatus(ELOOP);
+  const int error = FollowOwnLinks(path, target);
+  return error == 0 || error == ENOENT ? 0 : WriteStatus(error);
 }
 
 // A temporary file of this save's own beside `target`, created exclusively: two saves at once
@@ -245,4 +226,29 @@ int ReplaceFileText(const char* path, std::string_view text) {
     close(directory);
   }
   return 0;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A link someone else made (in a shared or world-writable directory) is not followed for writing:
+// the rule protected_symlinks applies in sticky directories, here everywhere.
+int FollowOwnLinks(const char* path, std::string& target) {
+  target = path;
+  for (int depth = 0; depth < kLinkDepth; ++depth) {
+    struct stat info {};
+    if (lstat(target.c_str(), &info) != 0) return errno;
+    if (!S_ISLNK(info.st_mode)) return 0;
+    if (info.st_uid != geteuid()) return EACCES;
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink(target.c_str(), buffer, sizeof buffer);
+    if (length < 0) return errno;
+    if (length == 0 || static_cast<std::size_t>(length) == sizeof buffer) return ENAMETOOLONG;
+    const std::string next(buffer, static_cast<std::size_t>(length));
+    target = next.front() == '/' ? next : DirectoryOf(target) + "/" + next;
+  }
+  return ELOOP;
 }

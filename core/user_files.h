@@ -16,6 +16,14 @@
 // failed open, or status 5 for anything but a regular file.
 int OpenRegularFile(const char* path, int flags, FileDirection direction, int& descriptor, struct stat& info);
 
+// The directory part of a path: "." for a bare name, "/" for a name in the root.
+std::string DirectoryOf(const std::string& path);
+
+// The file a write to `path` replaces: `path` itself, or the target of the user's own symbolic link;
+// a link someone else made is never followed for writing (EACCES). Returns 0 with `target` set, or the
+// error number; with ENOENT, `target` is the name that does not exist (where a new file would go).
+int FollowOwnLinks(const char* path, std::string& target);
+
 // The access ACL of the file `from` given to the open file `to`, so that replacing a file neither
 // widens nor narrows who may use it (a mode alone would widen the group's bits to the ACL's mask).
 // Returns 0, or the error number when the ACL cannot be read or given; a file system without ACLs
