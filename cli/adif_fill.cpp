@@ -344,21 +344,26 @@ void AdifSummary::AddUnreadable(std::size_t number, std::string_view field, std:
                static_cast<int>(fault.size()), fault.data());
 }
 
+namespace {
+const char* Records(std::size_t count) {
+  return count == 1 ? "record" : "records";
+}
+}  // namespace
+
 void AdifSummary::Write(std::FILE* err, bool check) const {
   if (check) {
-    std::fprintf(
-        err,
-        "gridcalc-cli: adif: %zu records read, %zu checked, %zu disagreeing, %zu without a location, "
-        "%zu bad\n",
-        read_, checked_, disagreeing_, no_location_, bad_);
+    std::fprintf(err,
+                 "gridcalc-cli: adif: %zu %s read, %zu checked, %zu disagreeing, %zu without a location, "
+                 "%zu bad\n",
+                 read_, Records(read_), checked_, disagreeing_, no_location_, bad_);
     return;
   }
   std::string antipodal, replaced;
   if (replaced_ > 0) replaced = ", " + std::to_string(replaced_) + " replaced";
   if (antipodal_ > 0) antipodal = ", " + std::to_string(antipodal_) + " antipodal (no single distance)";
-  std::fprintf(
-      err,
-      "gridcalc-cli: adif: %zu records read, %zu filled%s, %zu already had a distance, %zu without a "
-      "location, %zu from 4- or 2-character squares%s, %zu bad\n",
-      read_, filled_, replaced.c_str(), had_distance_, no_location_, coarse_, antipodal.c_str(), bad_);
+  std::fprintf(err,
+               "gridcalc-cli: adif: %zu %s read, %zu filled%s, %zu already had a distance, %zu without a "
+               "location, %zu from 4- or 2-character squares%s, %zu bad\n",
+               read_, Records(read_), filled_, replaced.c_str(), had_distance_, no_location_, coarse_,
+               antipodal.c_str(), bad_);
 }
