@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/adif_grammar.h"
-#include "cli/commands.h"
+#include "tests/cli_harness.h"
 
 namespace {
 
@@ -57,26 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (joined != input) Fail("the units are not the input", input, joined);
   }
 
-  std::vector<const char*> argv = {"gridcalc-cli", "adif", "--from", "JO62"};
-  if (options & 1) argv.push_back("--bearing");
-  if (options & 2) argv.push_back("--overwrite");
-  if (options & 4) argv.push_back("--check");
-  argv.push_back("-");
-  argv.push_back(nullptr);
-  std::FILE* in = FileOf(input);
-  char* out_text = nullptr;
-  char* err_text = nullptr;
-  std::size_t out_size = 0, err_size = 0;
-  std::FILE* out = open_memstream(&out_text, &out_size);
-  std::FILE* err = open_memstream(&err_text, &err_size);
-  const int status = RunCli(static_cast<int>(argv.size() - 1), argv.data(), in, out, err);
-  std::fclose(in);
-  std::fclose(out);
-  std::fclose(err);
-  const std::string output(out_text, out_size);
-  std::free(out_text);
-  std::free(err_text);
-  if (status != 0 && status != 1) Fail("an exit status other than 0 or 1", input, output);
+  std::vector<std::string> arguments = {"adif", "--from", "JO62"};
+  if (options & 1) arguments.push_back("--bearing");
+  if (options & 2) arguments.push_back("--overwrite");
+  if (options & 4) arguments.push_back("--check");
+  arguments.push_back("-");
+  const CliRun run = RunCliWith(arguments, input);
+  const std::string& output = run.out;
+  if (run.status != 0 && run.status != 1) Fail("an exit status other than 0 or 1", input, output);
   // A blank DISTANCE is filled in place, its length changed; any other field is only added.
   std::string lower = input;
   for (char& ch : lower)

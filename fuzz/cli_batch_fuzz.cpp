@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
+#include "tests/cli_harness.h"
 
 namespace {
 
@@ -23,32 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::uint8_t options = data[0];
   const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
-  std::vector<const char*> argv = {"gridcalc-cli", "batch", "--format", "json"};
+  std::vector<std::string> arguments = {"batch", "--format", "json"};
   if (options & 1) {
-    argv.push_back("--from");
-    argv.push_back("FN31PR");
+    arguments.push_back("--from");
+    arguments.push_back("FN31PR");
   }
-  if (options & 2) argv.push_back("--long-path");
-  if (options & 4) argv.push_back("--exact");
-  if (options & 8) argv.push_back("--dms");
-  argv.push_back("-");
-  argv.push_back(nullptr);
+  if (options & 2) arguments.push_back("--long-path");
+  if (options & 4) arguments.push_back("--exact");
+  if (options & 8) arguments.push_back("--dms");
+  arguments.push_back("-");
+  const CliRun run = RunCliWith(arguments, input);
+  const std::string& output = run.out;
 
-  std::FILE* in = std::tmpfile();
-  std::fwrite(input.data(), 1, input.size(), in);
-  std::rewind(in);
-  char* out_text = nullptr;
-  std::size_t out_size = 0;
-  std::FILE* out = open_memstream(&out_text, &out_size);
-  std::FILE* err = std::fopen("/dev/null", "w");
-  const int status = RunCli(static_cast<int>(argv.size() - 1), argv.data(), in, out, err);
-  std::fclose(in);
-  std::fclose(out);
-  std::fclose(err);
-  const std::string output(out_text, out_size);
-  std::free(out_text);
-
-  if (status != 0 && status != 1) Fail("a batch ends with 0 or 1", output);
+  if (run.status != 0 && run.status != 1) Fail("a batch ends with 0 or 1", output);
   std::size_t lines = 0;
   for (std::size_t i = 0; i < input.size(); ++i)
     if (input[i] == '\n') ++lines;

@@ -17,6 +17,7 @@
 
 #include "core/replacement_file.h"
 #include "tests/cli_harness.h"
+#include "tests/fixtures.h"
 
 namespace {
 
@@ -44,15 +45,6 @@ class LogDirectory : public ::testing::Test {
     }
     return names;
   }
-  static void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
   // gridcalc-cli itself (under its emulator in a cross build), as a process, with `limit` in front of it.
   static int RunProgram(const std::string& limit, const std::string& arguments) {
     const std::string command = limit + " " + GRIDCALC_CLI_BINARY + " " + arguments + " 2>/dev/null";
@@ -72,12 +64,12 @@ std::string Log(int records) {
 
 TEST_F(LogDirectory, InPlaceReplacesTheLogWholeAndKeepsItsMode) {
   const std::string log = Log(3);
-  WriteFile(path_, log);
+  WriteWholeFile(path_, log);
   chmod(path_.c_str(), 0640);
   const CliRun run = RunCliWith({"adif", "--in-place", path_});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(ReadFile(path_), RunCliWith({"adif"}, log).out);
+  EXPECT_EQ(ReadWholeFile(path_), RunCliWith({"adif"}, log).out);
   struct stat info {};
   ASSERT_EQ(stat(path_.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -96,7 +88,7 @@ std::string AccessAclText(const std::string& path) {
 
 // A log shared with another user through an ACL keeps it: the group's bits do not become the mask.
 TEST_F(LogDirectory, InPlaceKeepsTheLogsAcl) {
-  WriteFile(path_, Log(2));
+  WriteWholeFile(path_, Log(2));
   const acl_t acl = acl_from_text("user::rw-,user:65534:rw-,group::r--,mask::rw-,other::---");
   ASSERT_NE(acl, nullptr);
   ASSERT_EQ(acl_set_file(path_.c_str(), ACL_TYPE_ACCESS, acl), 0);
@@ -114,24 +106,24 @@ TEST_F(LogDirectory, InPlaceKeepsTheLogsAcl) {
 
 TEST_F(LogDirectory, AFileSizeLimitLeavesTheLogAsItWas) {
   const std::string log = Log(20000);  // about 1.3 MB, and more once filled
-  WriteFile(path_, log);
+  WriteWholeFile(path_, log);
   const long limit_blocks = static_cast<long>(log.size() + 1000);
   EXPECT_NE(RunProgram("prlimit --fsize=" + std::to_string(limit_blocks), "adif --in-place " + path_), 0);
-  EXPECT_EQ(ReadFile(path_), log);
+  EXPECT_EQ(ReadWholeFile(path_), log);
   EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
   // With room enough the same command replaces it.
   EXPECT_EQ(RunProgram("prlimit --fsize=" + std::to_string(limit_blocks * 2), "adif --in-place " + path_), 0);
-  EXPECT_EQ(ReadFile(path_), RunCliWith({"adif"}, log).out);
+  EXPECT_EQ(ReadWholeFile(path_), RunCliWith({"adif"}, log).out);
   EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
 }
 
 TEST_F(LogDirectory, ABadLogIsStillReplacedButAFailedReadIsNot) {
   // Bad records are copied: the replacement goes ahead and the status says so.
   const std::string log = Log(1) + "<call:9>x<eor>\n";
-  WriteFile(path_, log);
+  WriteWholeFile(path_, log);
   const CliRun bad = RunCliWith({"adif", "--in-place", path_});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(ReadFile(path_), RunCliWith({"adif"}, log).out);
+  EXPECT_EQ(ReadWholeFile(path_), RunCliWith({"adif"}, log).out);
   // A directory is no log to replace.
   const CliRun directory = RunCliWith({"adif", "--in-place", directory_});
   EXPECT_EQ(directory.status, 1);
@@ -140,7 +132,7 @@ TEST_F(LogDirectory, ABadLogIsStillReplacedButAFailedReadIsNot) {
 
 TEST_F(LogDirectory, AReadOnlyDirectoryLeavesTheLogAsItWas) {
   const std::string log = Log(2);
-  WriteFile(path_, log);
+  WriteWholeFile(path_, log);
   chmod(directory_.c_str(), 0500);
   if (geteuid() == 0) {
     // Root writes into any directory: the program runs as an unprivileged user who owns both.
@@ -153,30 +145,30 @@ TEST_F(LogDirectory, AReadOnlyDirectoryLeavesTheLogAsItWas) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("cannot be replaced"), std::string::npos) << run.err;
   }
-  EXPECT_EQ(ReadFile(path_), log);
+  EXPECT_EQ(ReadWholeFile(path_), log);
   chmod(directory_.c_str(), 0700);
   EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
 }
 
 TEST_F(LogDirectory, OutputElsewhereAndNotOverTheLog) {
   const std::string log = Log(2);
-  WriteFile(path_, log);
+  WriteWholeFile(path_, log);
   const std::string other = directory_ + "/filled.adi";
   EXPECT_EQ(RunCliWith({"adif", path_, "-o", other}).status, 0);
-  EXPECT_EQ(ReadFile(other), RunCliWith({"adif"}, log).out);
+  EXPECT_EQ(ReadWholeFile(other), RunCliWith({"adif"}, log).out);
   EXPECT_EQ(RunCliWith({"adif", path_, "-o", path_}).status, 2);
-  EXPECT_EQ(ReadFile(path_), log);
+  EXPECT_EQ(ReadWholeFile(path_), log);
 }
 
 TEST_F(LogDirectory, AnAbandonedReplacementLeavesNothing) {
-  WriteFile(path_, "old");
+  WriteWholeFile(path_, "old");
   {
     ReplacementFile file;
     ASSERT_EQ(file.Open(path_.c_str()), 0);
     EXPECT_TRUE(file.Write("new text"));
     EXPECT_EQ(Names().size(), 2u);
   }
-  EXPECT_EQ(ReadFile(path_), "old");
+  EXPECT_EQ(ReadWholeFile(path_), "old");
   EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
   ReplacementFile missing;
   EXPECT_NE(missing.Open((directory_ + "/none").c_str()), 0);

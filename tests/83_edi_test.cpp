@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/cli_harness.h"
+#include "tests/fixtures.h"
 
 namespace {
 
@@ -192,34 +193,23 @@ TEST(CliEdi, LinesThatCannotBeReadAreReportedAndCopied) {
   EXPECT_NE(escaped.out.find("line 5: \\x1b[2J\\x9b\\x07 JO55WW"), std::string::npos) << escaped.out;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST(CliEdi, OutputFileAndInPlace) {
   char directory[] = "/tmp/gridcalc-edi-XXXXXX";
   ASSERT_NE(mkdtemp(directory), nullptr);
   const std::string log = std::string(directory) + "/log.edi";
   const std::string copy = std::string(directory) + "/fixed.edi";
-  WriteFile(log, WithCrLf(kWrongLog));
+  WriteWholeFile(log, WithCrLf(kWrongLog));
   ASSERT_EQ(chmod(log.c_str(), 0640), 0);
 
   const CliRun to_file = RunCliWith({"edi", log, "--fix", "-o", copy});
   EXPECT_EQ(to_file.status, 0) << to_file.err;
   EXPECT_EQ(to_file.out, "");
-  EXPECT_EQ(ReadFile(copy), WithCrLf(kFixedLog));
-  EXPECT_EQ(ReadFile(log), WithCrLf(kWrongLog));
+  EXPECT_EQ(ReadWholeFile(copy), WithCrLf(kFixedLog));
+  EXPECT_EQ(ReadWholeFile(log), WithCrLf(kWrongLog));
 
   const CliRun in_place = RunCliWith({"edi", "--fix", "--in-place", log});
   EXPECT_EQ(in_place.status, 0) << in_place.err;
-  EXPECT_EQ(ReadFile(log), WithCrLf(kFixedLog));
+  EXPECT_EQ(ReadWholeFile(log), WithCrLf(kFixedLog));
   struct stat info {};
   ASSERT_EQ(stat(log.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/fixtures.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -28,13 +30,6 @@ struct Result {
   int status = -1;
   std::string out, err;
 };
-
-std::string Slurp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 Result RunCli(const std::string& arguments) {
   char pattern[] = "/tmp/gridcalc-rotator-XXXXXX";
@@ -45,8 +40,8 @@ Result RunCli(const std::string& arguments) {
           .c_str());
   Result result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = Slurp(directory + "/out");
-  result.err = Slurp(directory + "/err");
+  result.out = ReadWholeFile(directory + "/out");
+  result.err = ReadWholeFile(directory + "/err");
   std::system(("rm -rf '" + directory + "'").c_str());
   return result;
 }
@@ -252,7 +247,7 @@ TEST(RotatorLookUp, ANameServerThatNeverAnswersIsBoundedByTheTimeout) {
                                   .c_str());
   Result run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = Slurp(err);
+  run.err = ReadWholeFile(err);
   close(silent);
   std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
   EXPECT_EQ(run.status, 1);

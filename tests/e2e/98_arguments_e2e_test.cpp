@@ -13,19 +13,14 @@
 #include <sstream>
 #include <string>
 
+#include "tests/fixtures.h"
+
 namespace {
 
 struct Result {
   int status = -1;
   std::string out, err;
 };
-
-std::string Slurp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // Runs `command` with standard input from /dev/null in a fresh directory of its own; its standard
 // output and error go to the files out and err unless `streams` redirects them elsewhere.
@@ -43,8 +38,8 @@ class Shell : public ::testing::Test {
     const int raw = std::system(line.c_str());
     Result result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = Slurp(directory_ + "/out");
-    result.err = Slurp(directory_ + "/err");
+    result.out = ReadWholeFile(directory_ + "/out");
+    result.err = ReadWholeFile(directory_ + "/err");
     std::remove((directory_ + "/out").c_str());
     std::remove((directory_ + "/err").c_str());
     return result;
@@ -175,7 +170,7 @@ TEST_F(Shell, ABatchWhoseReaderHasGoneStopsReading) {
   EXPECT_LT(taken, kOffered / 16);
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 1);
-  EXPECT_EQ(Slurp(err_path), "gridcalc-cli: cannot write the results: Broken pipe\n");
+  EXPECT_EQ(ReadWholeFile(err_path), "gridcalc-cli: cannot write the results: Broken pipe\n");
 }
 
 }  // namespace

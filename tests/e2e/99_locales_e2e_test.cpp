@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/terminal_session.h"
+#include "tests/fixtures.h"
 
 namespace {
 
@@ -28,13 +29,6 @@ const LocaleCase kLocales[] = {
     {"de_DE.UTF-8", "de_DE", ","},
     {"tr_TR.UTF-8", "tr_TR", ","},
 };
-
-std::string Slurp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // The locales are compiled for this test into a scratch LOCPATH, so that it needs none installed.
 class Locales : public ::testing::Test {
@@ -58,7 +52,7 @@ class Locales : public ::testing::Test {
     const std::string command = "LOCPATH='" + locpath_ + "' LC_ALL=" + locale.name +
                                 " locale decimal_point >'" + output + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << locale.name;
-    EXPECT_EQ(Slurp(output), std::string(locale.separator) + "\n")
+    EXPECT_EQ(ReadWholeFile(output), std::string(locale.separator) + "\n")
         << locale.name << " was not built into " << locpath_;
   }
 
@@ -124,7 +118,7 @@ TEST_F(Locales, TheCommandLineReadsAndWritesEveryNumberWithAPoint) {
     const std::string line = "cd '" + directory + "' && " + environment + " " + GRIDCALC_CLI_BINARY + " " +
                              arguments + " </dev/null >out 2>&1";
     const int raw = std::system(line.c_str());
-    return std::to_string(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1) + ": " + Slurp(directory + "/out");
+    return std::to_string(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1) + ": " + ReadWholeFile(directory + "/out");
   };
   const char* const commands[] = {
       "distance 0.0005 0.0009 0.02 0.01",

@@ -20,6 +20,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/fixtures.h"
+
 namespace {
 
 std::string TrimRight(std::string text) {
@@ -33,18 +35,6 @@ std::string Quote(const std::string& text) {
   for (char ch : text)
     quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
   return quoted + "'";
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
 }
 
 bool Exists(const std::string& path) {
@@ -98,7 +88,7 @@ std::atomic<int> g_session_count{0};
 
 // The fields of /proc/<pid>/stat after the command name, from the state on; empty when gone.
 std::vector<std::string> StatFields(int pid) {
-  const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t name_end = stat.rfind(')');
   std::vector<std::string> fields;
   if (pid <= 0 || name_end == std::string::npos) return fields;
@@ -153,13 +143,13 @@ TmuxSession::TmuxSession(const SessionOptions& options) {
   directory_ = MakeTempDirectory();
   socket_ = "gridcalc-e2e-" + std::to_string(getpid()) + "-" + std::to_string(g_session_count++);
   if (options.have_db) {
-    WriteFile(directory_ + "/DB.DAT", options.db_dat);
+    WriteWholeFile(directory_ + "/DB.DAT", options.db_dat);
     chmod((directory_ + "/DB.DAT").c_str(), options.db_mode);
   }
   if (options.prepare) options.prepare(directory_);
-  WriteFile(directory_ + "/tmux.conf",
-            "set -g status off\nset -g remain-on-exit on\nset -g escape-time 0\n"
-            "set -g default-terminal tmux-256color\n");
+  WriteWholeFile(directory_ + "/tmux.conf",
+                 "set -g status off\nset -g remain-on-exit on\nset -g escape-time 0\n"
+                 "set -g default-terminal tmux-256color\n");
   // The pane's shell records the modes around the program and its exit status, then stays, so the
   // screen the program left can still be read. It ignores the interrupt keys, which reach the whole
   // process group, so that it outlives the program it runs.
@@ -171,15 +161,15 @@ TmuxSession::TmuxSession(const SessionOptions& options) {
   const std::string program = "TERM=" + Quote(options.term) + " LANG=" + Quote(options.lang) +
                               " LC_ALL=" + Quote(options.lang) + " " + runner + options.wrapper +
                               (options.wrapper.empty() ? "" : " ") + Quote(GRIDCALC_BINARY);
-  WriteFile(directory_ + "/run.sh",
-            "cd " + Quote(directory_) + "\ntrap '' INT QUIT\nstty -g > modes.before\n" + program +
-                "\necho $? > exit.tmp; stty -g > modes.after; mv exit.tmp exit.status\n" +
-                "exec sleep 600\n");
+  WriteWholeFile(directory_ + "/run.sh",
+                 "cd " + Quote(directory_) + "\ntrap '' INT QUIT\nstty -g > modes.before\n" + program +
+                     "\necho $? > exit.tmp; stty -g > modes.after; mv exit.tmp exit.status\n" +
+                     "exec sleep 600\n");
   // Under the job-control shell the program is the shell's own job, started from a typed command
   // line as a user would start it (through a script, the script would stop first and the shell
   // would take the terminal back while the program is still leaving it). When it stops, the rest
   // of the line runs at once with status 148, so the status is recorded only for an end.
-  WriteFile(
+  WriteWholeFile(
       directory_ + "/after.sh",
       "[ \"$1\" = 148 ] || { echo \"$1\" > exit.tmp; stty -g > modes.after; mv exit.tmp exit.status; }\n");
   const std::string pane_command = options.job_control_shell
@@ -260,11 +250,12 @@ int TmuxSession::WaitForExit(std::chrono::milliseconds timeout) const {
     if (std::chrono::steady_clock::now() > deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return std::atoi(Slurp(directory_ + "/exit.status").c_str());
+  return std::atoi(ReadWholeFile(directory_ + "/exit.status").c_str());
 }
 
 bool TmuxSession::ModesRestored() const {
-  return WaitForExit() >= 0 && Slurp(directory_ + "/modes.before") == Slurp(directory_ + "/modes.after");
+  return WaitForExit() >= 0 &&
+         ReadWholeFile(directory_ + "/modes.before") == ReadWholeFile(directory_ + "/modes.after");
 }
 
 void TmuxSession::Resize(int columns, int rows) {
@@ -273,12 +264,12 @@ void TmuxSession::Resize(int columns, int rows) {
 
 void TmuxSession::SendBytes(const std::string& bytes) {
   const std::string path = directory_ + "/keys.bin";
-  WriteFile(path, bytes);
+  WriteWholeFile(path, bytes);
   Tmux("load-buffer -b gridcalc-keys " + Quote(path) + " \\; paste-buffer -d -r -b gridcalc-keys -t 0");
 }
 
 int TmuxSession::Bells() const {
-  const std::string output = Slurp(directory_ + "/output.bin");
+  const std::string output = ReadWholeFile(directory_ + "/output.bin");
   return static_cast<int>(std::count(output.begin(), output.end(), '\a'));
 }
 
@@ -324,12 +315,12 @@ int TmuxSession::ProgramPid() const {
 }
 
 std::string TmuxSession::ReadFile(const std::string& name) const {
-  return Slurp(directory_ + "/" + name);
+  return ReadWholeFile(directory_ + "/" + name);
 }
 
 PtySession::PtySession(const SessionOptions& options) {
   directory_ = MakeTempDirectory();
-  if (options.have_db) WriteFile(directory_ + "/DB.DAT", options.db_dat);
+  if (options.have_db) WriteWholeFile(directory_ + "/DB.DAT", options.db_dat);
   winsize size{};
   size.ws_col = static_cast<unsigned short>(options.columns);
   size.ws_row = static_cast<unsigned short>(options.rows);
@@ -442,7 +433,7 @@ double ProcessCpuSeconds(int pid) {
 }
 
 long ProcessStatusKb(int pid, const std::string& field) {
-  std::stringstream status(Slurp("/proc/" + std::to_string(pid) + "/status"));
+  std::stringstream status(ReadWholeFile("/proc/" + std::to_string(pid) + "/status"));
   for (std::string line; std::getline(status, line);) {
     if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
   }
