@@ -19,6 +19,9 @@ inline const Extended kPi = 3.14159265358979323846264338327950288_ext;
 inline const Extended kTwoPi = 6.28318530717958647703_ext;
 inline const Extended kHalfPi = 1.57079632679489661923132169163975144_ext;
 inline const Extended kRadPerDeg = 0.0174532925199432957691_ext;  // pi/180
+// The same in double, for what computes in double: the contest rule, the long-path search.
+constexpr double kRadiansPerDegree = 0.017453292519943295769237;  // pi/180
+constexpr double kDegreesPerRadian = 57.295779513082320876798;    // 180/pi
 
 // The statute mile, exactly, in kilometres: both faces give the distance in miles as km / kKmPerMile.
 inline const Extended kKmPerMile = 1.609344_ext;
@@ -27,8 +30,6 @@ inline const Extended kKmPerMile = 1.609344_ext;
 // of 111.2 km to the degree, in plain double, as the rule is written.
 namespace iaru_r1 {
 constexpr double kKmPerDegree = 111.2;
-constexpr double kDegreesPerRadian = 57.295779513082320876798;    // 180/pi
-constexpr double kRadiansPerDegree = 0.017453292519943295769237;  // pi/180
 // A distance this close below a whole km is that km: pairs on one meridian lie exactly on whole km
 // (139 km for 1.25 degrees), and the double formula lands a nanometre either side of them; a
 // millimetre is far above that noise and far below the rule's resolution.

@@ -4,6 +4,7 @@
 #include <GeographicLib/GeodesicLine.hpp>
 #include <cmath>
 
+#include "core/constants.h"
 #include "core/longitude.h"
 
 namespace {
@@ -11,7 +12,6 @@ namespace {
 using GeographicLib::Geodesic;
 using GeographicLib::GeodesicLine;
 
-constexpr double kRadiansPerDegree = 0.017453292519943295769;
 // Where the search stops: the far point this close to point 2 (sideways and along the line), and the
 // azimuth's bracket or last step this narrow.
 constexpr double kMissMetres = 1e-4;
