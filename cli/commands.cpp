@@ -112,33 +112,6 @@ std::string_view WithoutComment(std::string_view line, bool& commented) {
   return line;
 }
 
-// The usual line of a log: `count` plain signed decimals (four, or two after --from), latitude before
-// longitude, each within its range, and perhaps a comment, read in one pass. The points are what
-// ReadPoint makes of the same tokens; false for anything else, which ReadPoints then reads and explains.
-bool ReadPlainCoordinates(std::string_view line, std::size_t count, std::vector<CliPoint>& points) {
-  double numbers[4] = {0, 0, 0, 0};
-  std::size_t read = 0;
-  std::size_t i = 0;
-  for (;;) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-      ++i;
-    if (i == line.size() || CommentAt(line, i)) break;
-    Extended value = 0;
-    std::size_t length = 0;
-    if (read == count || !ParseShortDecimalToken(line.substr(i), value, length)) return false;
-    numbers[read++] = static_cast<double>(value);
-    i += length;
-  }
-  if (read != count) return false;
-  for (std::size_t k = 0; k < count; k += 2) {
-    if (!(std::fabs(numbers[k]) <= 90) || !(std::fabs(numbers[k + 1]) <= 180)) return false;
-    CliPoint& point = points.emplace_back();
-    point.lat = numbers[k];
-    point.lon = WestFromTypedEast(numbers[k + 1]);
-  }
-  return true;
-}
-
 struct Settings {
   std::string format = "text";
   bool dms = false;
@@ -306,7 +279,7 @@ int RunBatch(const Settings& settings, const ResultWriter& writer, std::FILE* in
     bool good = false;
     if (too_long) {
       error = "the line is longer than " + std::to_string(kLongestLine) + " characters";
-    } else if (ReadPlainCoordinates(line, from ? 2 : 4, points)) {
+    } else if (ReadLinePoints(line, from ? 1 : 2, options.rule.has_value(), points)) {
       if (from) points.insert(points.begin(), *from);
       good = true;
     } else {
