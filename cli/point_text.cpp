@@ -529,44 +529,42 @@ std::size_t ScanCoordinate(std::string_view text, bool exact_wanted, CoordinateV
   const auto sign_at = [&](std::size_t at) {
     return at < text.size() && (text[at] == '-' || text[at] == '+');
   };
-  // First the forms of most lines, a decimal alone or with its hemisphere letter after it.
-  if (ReadShortDecimalAt(text, parts[0])) {
-    std::size_t end = parts[0].length;
-    char letter = 0;
-    if (end < text.size() && IsHemisphereLetter(text[end]) && EndsCoordinate(text, end + 1))
-      letter = text[end++];
-    if (EndsCoordinate(text, end)) {
-      if (letter != 0 && sign_at(0)) return 0;
-      texts[0] = text.substr(0, parts[0].length);
-      return FinishCoordinate(parts, texts, 1, letter, exact_wanted, coordinate) ? end : 0;
-    }
-  }
+  int count = 0;
   std::size_t i = 0;
   char letter = 0;
-  if (!text.empty() && IsHemisphereLetter(text[0])) letter = text[i++];
-  const bool sign_typed = sign_at(i);
-  int count = 0;
+  // Most coordinates are a decimal alone, ended here, or with its hemisphere letter after it.
+  if (ReadShortDecimalAt(text, parts[0])) {
+    texts[count++] = text.substr(0, parts[0].length);
+    i = parts[0].length;
+    if (EndsCoordinate(text, i))
+      return FinishCoordinate(parts, texts, 1, 0, exact_wanted, coordinate) ? i : 0;
+  } else if (!text.empty() && IsHemisphereLetter(text[0])) {
+    letter = text[i++];
+  }
+  const bool sign_typed = sign_at(letter != 0 ? 1 : 0);
   char separator = 0;  // ':' or 'm' for the marks, as the first part's end chose
   for (;;) {
-    if (count > 0 && sign_at(i)) return 0;
+    if (count > 0) {  // a part read: the coordinate's end, or what leads to the next part
+      if (EndsCoordinate(text, i) || (IsHemisphereLetter(text[i]) && EndsCoordinate(text, i + 1))) break;
+      std::size_t mark_length = 0;
+      if (text[i] == ':' && separator != 'm' && count < 3) {
+        separator = ':';
+        ++i;
+      } else if (separator != ':' && MarkAt(text.substr(i), mark_length) == count - 1) {
+        separator = 'm';
+        i += mark_length;
+        // The last mark may be left out, so a number may follow, unless the seconds had theirs.
+        if (count == 3 || EndsCoordinate(text, i) ||
+            (IsHemisphereLetter(text[i]) && EndsCoordinate(text, i + 1)))
+          break;
+      } else {
+        break;
+      }
+      if (sign_at(i)) return 0;
+    }
     if (!ReadShortDecimalAt(text.substr(i), parts[count])) return 0;
     texts[count] = text.substr(i, parts[count].length);
     i += parts[count++].length;
-    std::size_t mark_length = 0;
-    if (text.substr(i, 1) == ":" && separator != 'm' && count < 3) {
-      separator = ':';
-      ++i;
-      continue;
-    }
-    if (separator != ':' && MarkAt(text.substr(i), mark_length) == count - 1) {
-      separator = 'm';
-      i += mark_length;
-      // The last mark may be left out, so a number may follow, unless the seconds had theirs.
-      if (count < 3 && i < text.size() && !EndsCoordinate(text, i) &&
-          !(IsHemisphereLetter(text[i]) && EndsCoordinate(text, i + 1)))
-        continue;
-    }
-    break;
   }
   // A letter last is the hemisphere's; one at each end is no coordinate.
   if (i < text.size() && IsHemisphereLetter(text[i]) && EndsCoordinate(text, i + 1)) {
