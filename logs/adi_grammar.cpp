@@ -188,7 +188,6 @@ bool AdiReader::ReadMore() {
 }
 
 bool AdiReader::Next(AdiUnit& unit) {
-  unit.continued = skipping_;
   unit.more = false;
   unit.fields.clear();
   unit.fault = unit.fault_field = {};

@@ -58,8 +58,7 @@ struct AdiUnit {
   std::string_view fault, fault_field;
   // A unit beyond kLongestAdiRecord comes in pieces, copied as they stand: every piece but the last is
   // kNeedMore, with `more`; the last says what the unit was: kHeader when an <EOH> ended the first
-  // unit, else kBad (a record too long to read). `continued` for every piece after the first.
-  bool continued = false;
+  // unit, else kBad (a record too long to read).
   bool more = false;
 };
 

@@ -102,7 +102,6 @@ TEST(AdiGrammar, OffsetsPointIntoTheRecord) {
 struct ReadUnit {
   AdiScanResult result;
   std::string text;
-  bool continued;
 };
 
 std::vector<ReadUnit> ReadAll(const std::string& bytes, std::size_t first) {
@@ -115,7 +114,7 @@ std::vector<ReadUnit> ReadAll(const std::string& bytes, std::size_t first) {
   std::vector<ReadUnit> units;
   AdiUnit unit;
   while (reader.Next(unit))
-    units.push_back({unit.result, std::string(unit.text), unit.continued});
+    units.push_back({unit.result, std::string(unit.text)});
   std::fclose(file);
   return units;
 }
