@@ -403,8 +403,9 @@ TEST(RotatorPoint, NothingListeningIsAMessage) {
 
 // A name that does not resolve, looked up where no question can leave the machine: in a network
 // namespace of its own (a loopback that is down, nothing else), and in a mount namespace with an
-// nsswitch.conf of its own that asks no name server or daemon (one could ask outside for us) and a
-// resolv.conf naming only the loopback. Skipped where neither namespace can be had.
+// nsswitch.conf of its own that asks only /etc/hosts, a resolv.conf naming only the loopback, and no
+// nscd socket (glibc asks nscd before nsswitch, and nscd would ask outside for us). Skipped where
+// neither namespace can be had.
 TEST(RotatorPoint, NoSuchHostIsAMessage) {
   std::string unshare;
   for (const char* candidate : {"unshare --net --mount", "unshare --map-root-user --net --mount"}) {
@@ -425,6 +426,7 @@ TEST(RotatorPoint, NoSuchHostIsAMessage) {
     own_files +=
         "{ [ ! -e " + target + " ] || mount --bind " + directory + "/" + file + " " + target + "; } && ";
   }
+  own_files += "{ [ ! -d /var/run/nscd ] || mount -t tmpfs tmpfs /var/run/nscd; } && ";
   const int raw = std::system((unshare + " sh -c '" + own_files + "exec " + GRIDCALC_CLI_BINARY + " point " +
                                kNorthWest + " --from 0,0 --rotctld no-such-rotator.invalid --timeout 5'" +
                                " </dev/null >" + directory + "/out 2>" + directory + "/err")
