@@ -1,9 +1,8 @@
 // What `gridcalc-cli adif` does to one ADIF record, whatever its form (ADI or ADX): where the two
 // stations are, the distance and bearing between them as `distance` computes them, and what to write
-// (or, with --check, what disagrees). The readers find the fields and splice the texts in.
+// (or, with --check, what disagrees). The copiers of logs/ find the fields and splice the texts in.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "cli/point_text.h"
 #include "cli/results.h"
+#include "logs/adif_fields.h"
 
 struct AdifOptions {
   bool overwrite = false;  // replace an existing DISTANCE
@@ -20,42 +20,6 @@ struct AdifOptions {
   int decimals = 1;
   OutputFormat format = OutputFormat::kText;  // of the --check lines
   std::optional<CliPoint> from;               // the own station when the record has none
-};
-
-// The fields the fill reads.
-enum class AdifName {
-  kCall,
-  kMyGridsquare,
-  kMyGridsquareExt,
-  kMyLat,
-  kMyLon,
-  kGridsquare,
-  kGridsquareExt,
-  kLat,
-  kLon,
-  kVuccGrids,
-  kDistance,
-  kAntAz,
-  kAntPath,
-  kOther,
-};
-AdifName AdifNameOf(std::string_view name);
-
-// The values of one record's fields that the fill reads; the first field of each name counts.
-class AdifRecordValues {
- public:
-  void Clear() { present_.fill(false); }
-  void Note(std::string_view name, std::string_view value);
-  // The value, or nothing when the record has no such field.
-  std::optional<std::string_view> Get(AdifName name) const {
-    const auto i = static_cast<std::size_t>(name);
-    return present_[i] ? std::optional<std::string_view>(values_[i]) : std::nullopt;
-  }
-
- private:
-  static constexpr std::size_t kNames = static_cast<std::size_t>(AdifName::kOther);
-  std::array<std::string_view, kNames> values_{};
-  std::array<bool, kNames> present_{};
 };
 
 struct AdifRecordPlan {
@@ -70,10 +34,12 @@ struct AdifRecordPlan {
     kUnchecked,    // --check: nothing to compare
   };
   Outcome outcome = Outcome::kNoLocation;
-  std::string distance;  // the DISTANCE to write, or empty
-  std::string bearing;   // the ANT_AZ to add, or empty
-  bool coarse = false;   // a 4- or 2-character square (or VUCC_GRIDS) placed a station
-  std::string fault;     // kBad: the field and what is wrong with it
+  std::string distance;           // the DISTANCE to write, or empty
+  std::string bearing;            // the ANT_AZ to add, or empty
+  bool coarse = false;            // a 4- or 2-character square (or VUCC_GRIDS) placed a station
+  bool cut_square = false;        // an _EXT made a square longer than 10 characters: read to 10
+  bool unknown_location = false;  // kNoLocation: a station at N000 00.000 E000 00.000, the unknown one
+  std::string fault;              // kBad: the field and what is wrong with it
   bool disagrees = false;
 };
 
@@ -89,11 +55,13 @@ class AdifSummary {
   void Add(const AdifRecordPlan& plan, std::size_t number, std::FILE* err);
   // A record the reader could not read.
   void AddUnreadable(std::size_t number, std::string_view field, std::string_view fault, std::FILE* err);
-  void Write(std::FILE* err, bool check) const;
+  // `bearing`: ANT_AZ was asked for, and its count is shown.
+  void Write(std::FILE* err, bool check, bool bearing) const;
   bool any_bad() const { return bad_ > 0; }
   bool any_disagreeing() const { return disagreeing_ > 0; }
 
  private:
   std::size_t read_ = 0, filled_ = 0, replaced_ = 0, had_distance_ = 0, no_location_ = 0, coarse_ = 0,
-              antipodal_ = 0, bad_ = 0, checked_ = 0, disagreeing_ = 0;
+              antipodal_ = 0, bad_ = 0, checked_ = 0, disagreeing_ = 0, unknown_location_ = 0,
+              cut_square_ = 0, bearings_ = 0;
 };

@@ -68,7 +68,7 @@ bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, H
 // --from) in any of the forms ReadPoint takes but `home`, blank-separated and perhaps followed by a
 // comment, appended to `points`. True only with the very points ReadPoint makes of the line's words,
 // their exact fractions too when `exact_wanted` (only a square decided from a typed point reads them,
-// and finding them costs a plain line a fifth of its reading; else they are left unknown); false, with
+// and a batch without a contest rule need not find them; else they are left unknown); false, with
 // `points` as it was, for anything else (a refusal, `home`, a number beyond the short decimal form),
 // which ReadPoint then reads and explains.
 bool ReadLinePoints(std::string_view line, std::size_t wanted, bool exact_wanted,
