@@ -100,6 +100,19 @@ int SplitParts(std::string_view body, std::string_view parts[3]) {
   return count;
 }
 
+// The coordinate a value and its exact form make with their hemisphere letter (0 for none).
+void SetCoordinate(char letter, double value, ExactDegrees exact, CoordinateValue& coordinate) {
+  if (letter == 'S' || letter == 's' || letter == 'W' || letter == 'w') {
+    value = -value;
+    exact = Negated(exact);
+  }
+  coordinate.value = value;
+  coordinate.exact = exact;
+  coordinate.axis = letter == 0                                                          ? 0
+                    : (letter == 'N' || letter == 'n' || letter == 'S' || letter == 's') ? 'N'
+                                                                                         : 'E';
+}
+
 // The two halves of an ADIF location, "N041" and "42.870".
 bool IsAdifDegrees(std::string_view text) {
   return text.size() == 4 && IsHemisphereLetter(text[0]) &&
@@ -209,15 +222,7 @@ bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::st
   ExactDegrees exact =
       count == 1 ? ExactDegreesOfText(parts[0], value)
                  : ExactDegreesOfDms(parts[0], parts[1], count == 3 ? parts[2] : "", minus_typed, value);
-  if (letter == 'S' || letter == 's' || letter == 'W' || letter == 'w') {
-    value = -value;
-    exact = Negated(exact);
-  }
-  coordinate.value = value;
-  coordinate.exact = exact;
-  coordinate.axis = letter == 0                                                          ? 0
-                    : (letter == 'N' || letter == 'n' || letter == 'S' || letter == 's') ? 'N'
-                                                                                         : 'E';
+  SetCoordinate(letter, value, exact, coordinate);
   return true;
 }
 
@@ -511,15 +516,7 @@ bool FinishCoordinate(const ShortDecimalRead parts[3], const std::string_view te
   if (exact_wanted)
     exact = count == 1 ? ExactOfShortDecimal(parts[0], value)
                        : ExactOfDms(parts, texts, count, minus_typed, value);
-  if (letter == 'S' || letter == 's' || letter == 'W' || letter == 'w') {
-    value = -value;
-    if (exact_wanted) exact = Negated(exact);
-  }
-  coordinate.value = value;
-  coordinate.exact = exact;
-  coordinate.axis = letter == 0                                                          ? 0
-                    : (letter == 'N' || letter == 'n' || letter == 'S' || letter == 's') ? 'N'
-                                                                                         : 'E';
+  SetCoordinate(letter, value, exact, coordinate);
   return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "cli/point_text.h"
 #include "fuzz/printable.h"
+#include "tests/line_words.h"
 
 namespace {
 
@@ -30,21 +31,6 @@ bool SameExact(const ExactDegrees& a, const ExactDegrees& b) {
          a.denominator == b.denominator;
 }
 
-// The words of the line before its comment (a '#' that starts a word), as batch splits them.
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  for (std::size_t i = 0; i < line.size();) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-      ++i;
-    if (i < line.size() && line[i] == '#') break;
-    const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-      ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (fast.size() != 1 + wanted) Fail("not the points wanted", line);
 
-  const std::vector<std::string_view> words = Words(line);
+  const std::vector<std::string_view> words = LineWords(line);
   HomeLocation home;  // never read: the one pass leaves `home` to ReadPoint
   std::size_t next = 0;
   std::string error;
@@ -70,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CliPoint& one_pass = fast[1 + k];
     if (point.kind != one_pass.kind || point.square != one_pass.square) Fail("another kind of point", line);
     if (!SameBits(point.lat, one_pass.lat) || !SameBits(point.lon, one_pass.lon)) Fail("another point", line);
-    if (exact_wanted && (!SameExact(point.exact_lat, one_pass.exact_lat) ||
-                         !SameExact(point.exact_lon, one_pass.exact_lon)))
+    if (exact_wanted &&
+        (!SameExact(point.exact_lat, one_pass.exact_lat) || !SameExact(point.exact_lon, one_pass.exact_lon)))
       Fail("another exact fraction", line);
   }
   if (next != words.size()) Fail("words left over that ReadPoint would refuse", line);

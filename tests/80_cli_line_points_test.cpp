@@ -10,22 +10,9 @@
 
 #include "cli/point_text.h"
 #include "tests/cli_harness.h"
+#include "tests/line_words.h"
 
 namespace {
-
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  for (std::size_t i = 0; i < line.size();) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-      ++i;
-    if (i < line.size() && line[i] == '#') break;
-    const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-      ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
 
 bool SameBits(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -115,7 +102,7 @@ void ExpectAsReadPoint(const std::string& line, std::size_t wanted, bool exact_w
   std::vector<CliPoint> points;
   ASSERT_TRUE(ReadLinePoints(line, wanted, exact_wanted, points)) << line;
   ASSERT_EQ(points.size(), wanted) << line;
-  const std::vector<std::string_view> words = Words(line);
+  const std::vector<std::string_view> words = LineWords(line);
   HomeLocation home;
   std::size_t next = 0;
   std::string error;
