@@ -385,7 +385,18 @@ constexpr std::uint64_t kPowersOfTen[] = {1,
                                           1000000000000,
                                           10000000000000,
                                           100000000000000,
-                                          1000000000000000};
+                                          1000000000000000,
+                                          10000000000000000,
+                                          100000000000000000,
+                                          1000000000000000000,
+                                          10000000000000000000u};
+// Whether the number's value is a whole number, as `value == Trunc(value)` says: its digits after the
+// point all zeros. (A short decimal that is not whole lies further from a whole number than half a
+// unit in the last place of its extended value, so its value is not whole either.)
+bool IsWhole(const ShortDecimalRead& number) {
+  return number.decimals == 0 || number.mantissa % kPowersOfTen[number.decimals] == 0;
+}
+
 // The decimals ExactDegreesOfText keeps: its denominators stay at or below 10^15.
 constexpr int kMostExactDecimals = 15;
 
@@ -488,6 +499,11 @@ int MarkAt(std::string_view text, std::size_t& length) {
   }
 }
 
+// The text from `i` on, which is at most its size: substr without its check.
+std::string_view Rest(std::string_view text, std::size_t i) {
+  return std::string_view(text.data() + i, text.size() - i);
+}
+
 // Where a coordinate's text ends in a line: a blank, the end, or the comma of a joined pair.
 bool EndsCoordinate(std::string_view text, std::size_t i) {
   return i == text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == ',';
@@ -503,7 +519,7 @@ bool EndsCoordinate(std::string_view text, std::size_t i) {
 bool FinishCoordinate(const ShortDecimalRead parts[3], const std::string_view texts[3], int count,
                       char letter, bool exact_wanted, CoordinateValue& coordinate) {
   for (int k = 0; k + 1 < count; ++k)
-    if (parts[k].value != Trunc(parts[k].value)) return false;
+    if (!IsWhole(parts[k])) return false;
   for (int k = 1; k < count; ++k)
     if (!(parts[k].value < 60)) return false;
   const bool minus_typed = parts[0].negative;
@@ -547,7 +563,7 @@ std::size_t ScanCoordinate(std::string_view text, bool exact_wanted, CoordinateV
       if (text[i] == ':' && separator != 'm' && count < 3) {
         separator = ':';
         ++i;
-      } else if (separator != ':' && MarkAt(text.substr(i), mark_length) == count - 1) {
+      } else if (separator != ':' && MarkAt(Rest(text, i), mark_length) == count - 1) {
         separator = 'm';
         i += mark_length;
         // The last mark may be left out, so a number may follow, unless the seconds had theirs.
@@ -559,8 +575,8 @@ std::size_t ScanCoordinate(std::string_view text, bool exact_wanted, CoordinateV
       }
       if (sign_at(i)) return 0;
     }
-    if (!ReadShortDecimalAt(text.substr(i), parts[count])) return 0;
-    texts[count] = text.substr(i, parts[count].length);
+    if (!ReadShortDecimalAt(Rest(text, i), parts[count])) return 0;
+    texts[count] = std::string_view(text.data() + i, parts[count].length);
     i += parts[count++].length;
   }
   // A letter last is the hemisphere's; one at each end is no coordinate.
