@@ -105,10 +105,13 @@ int main(int argc, char** argv) {
                              {"comma pairs", Form::kComma, false},
                              {"ADIF locations", Form::kAdif, false},
                              {"grid squares, 2 to 10 characters", Form::kSquares, false}};
-  const std::vector<Pair> all = RandomPairs(pairs, 13);
-  for (Case& c : cases) {
-    c.path = std::string(directory) + "/form" + std::to_string(static_cast<int>(c.form)) + ".txt";
-    WriteForm(c.path, all, c.form);
+  {
+    // Freed before any run: a child forked from this process would count its pages as its own.
+    const std::vector<Pair> all = RandomPairs(pairs, 13);
+    for (Case& c : cases) {
+      c.path = std::string(directory) + "/form" + std::to_string(static_cast<int>(c.form)) + ".txt";
+      WriteForm(c.path, all, c.form);
+    }
   }
   const std::string tenth = std::string(directory) + "/tenth.txt";
   WriteForm(tenth, RandomPairs(pairs / 10, 13), Form::kPlain);

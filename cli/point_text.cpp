@@ -536,7 +536,9 @@ bool FinishCoordinate(const ShortDecimalRead parts[3], const std::string_view te
   return true;
 }
 
-std::size_t ScanCoordinate(std::string_view text, bool exact_wanted, CoordinateValue& coordinate) {
+// ScanCoordinate past its plainest form; `first`, when given, is the number the text starts with.
+std::size_t ScanParts(std::string_view text, const ShortDecimalRead* first, bool exact_wanted,
+                      CoordinateValue& coordinate) {
   ShortDecimalRead parts[3];
   std::string_view texts[3];
   const auto sign_at = [&](std::size_t at) {
@@ -545,12 +547,10 @@ std::size_t ScanCoordinate(std::string_view text, bool exact_wanted, CoordinateV
   int count = 0;
   std::size_t i = 0;
   char letter = 0;
-  // Most coordinates are a decimal alone, ended here, or with its hemisphere letter after it.
-  if (ReadShortDecimalAt(text, parts[0])) {
-    texts[count++] = text.substr(0, parts[0].length);
-    i = parts[0].length;
-    if (EndsCoordinate(text, i))
-      return FinishCoordinate(parts, texts, 1, 0, exact_wanted, coordinate) ? i : 0;
+  if (first != nullptr) {
+    parts[0] = *first;
+    texts[count++] = text.substr(0, first->length);
+    i = first->length;
   } else if (!text.empty() && IsHemisphereLetter(text[0])) {
     letter = text[i++];
   }
@@ -586,6 +586,19 @@ std::size_t ScanCoordinate(std::string_view text, bool exact_wanted, CoordinateV
   }
   if (!EndsCoordinate(text, i) || (letter != 0 && sign_typed)) return 0;
   return FinishCoordinate(parts, texts, count, letter, exact_wanted, coordinate) ? i : 0;
+}
+
+std::size_t ScanCoordinate(std::string_view text, bool exact_wanted, CoordinateValue& coordinate) {
+  // Most coordinates are a decimal alone, read here without the parts and marks of the others.
+  ShortDecimalRead first;
+  if (!ReadShortDecimalAt(text, first)) return ScanParts(text, nullptr, exact_wanted, coordinate);
+  if (!EndsCoordinate(text, first.length)) return ScanParts(text, &first, exact_wanted, coordinate);
+  const double value = static_cast<double>(first.value);
+  if (!(std::fabs(value) <= 180)) return 0;
+  coordinate.value = value;
+  coordinate.axis = 0;
+  if (exact_wanted) coordinate.exact = ExactOfShortDecimal(first, value);
+  return first.length;
 }
 
 // The same for a whole word: false unless it is all one coordinate.
