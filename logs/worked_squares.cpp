@@ -1,11 +1,12 @@
 #include "logs/worked_squares.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "cli/point_text.h"
 #include "core/four_character_squares.h"
 #include "core/grid_arithmetic.h"
 #include "core/longitude.h"
+#include "logs/adif_location.h"
 
 namespace {
 
@@ -65,14 +66,13 @@ WorkedSquares LatLonSquare(std::optional<std::string_view> lat, std::optional<st
   for (int i = 0; i < 2; ++i) {
     if (!texts[i])
       return Fault(WorkedSquares::From::kLatLon, std::string(names[i]) + ": missing beside " + names[1 - i]);
-    CoordinateValue coordinate;
-    const char axis = i == 0 ? 'N' : 'E';
-    if (!ParseAdifLocation(*texts[i], coordinate) || coordinate.axis != axis ||
-        !(coordinate.value >= (i == 0 ? -90 : -180) && coordinate.value <= (i == 0 ? 90 : 180)))
+    const std::optional<AdifLocation> location = ReadAdifLocation(*texts[i]);
+    const double limit = i == 0 ? 90 : 180;
+    if (!location || location->axis != (i == 0 ? 'N' : 'E') || !(std::fabs(location->degrees) <= limit))
       return Fault(WorkedSquares::From::kLatLon, std::string(names[i]) + ": " + Quoted(*texts[i]) +
                                                      " is not an ADIF location (" +
                                                      (i == 0 ? "N041 42.870" : "W072 43.638") + ")");
-    values[i] = coordinate.value;
+    values[i] = location->degrees;
   }
   // What loggers write for a location they do not know.
   if (values[0] == 0 && values[1] == 0)
