@@ -160,6 +160,13 @@ void AppendCheckLine(std::string& out, const AdifOptions& options, std::size_t n
 
 }  // namespace
 
+bool OwnStationOf(const AdifRecordValues& values, CliPoint& point, std::string& fault) {
+  bool coarse = false;
+  fault.clear();
+  return StationPoint(values, AdifName::kMyGridsquare, AdifName::kMyGridsquareExt, AdifName::kMyLat,
+                      AdifName::kMyLon, point, coarse, fault) == Found::kYes;
+}
+
 AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions& options, std::size_t number,
                               std::string& check_lines) {
   using Outcome = AdifRecordPlan::Outcome;

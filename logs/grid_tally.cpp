@@ -87,7 +87,7 @@ void GridTally::ApplyAwardRule(const std::optional<OperatingPlace>& station) {
       if (!kept[i + offset]) {
         const DistanceBearingAnswer apart =
             FindDistanceBearing(places.front().lat, places.front().lon, tally.place.lat, tally.place.lon);
-        left_out_.push_back({column, tally.place,
+        left_out_.push_back({column, tally.place, places.front(),
                              apart.refusal == Refusal::kNone ? apart.result.distance_km : 0, tally.records});
         continue;
       }

@@ -63,7 +63,8 @@ class GridTally {
   struct LeftOut {
     std::size_t column = 0;
     OperatingPlace place;
-    double km_from_first = 0;  // from the place the others were measured from
+    OperatingPlace first;  // the place the others were measured from
+    double km_from_first = 0;
     std::vector<RecordRun> records;
   };
   const std::vector<LeftOut>& left_out() const { return left_out_; }
