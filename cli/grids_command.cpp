@@ -319,8 +319,9 @@ int GridsCommand::Run(const CliContext& context) {
     for (std::size_t column = 0; column < kTallyColumns; ++column)
       if (const std::size_t unchecked = tally.unchecked(column); unchecked > 0)
         Complain(err, std::string(TallyColumnName(column)) + ": " + std::to_string(unchecked) +
-                          (unchecked == 1 ? " contact says" : " contacts say") +
-                          " nothing of where it was made from (MY_GRIDSQUARE, MY_LAT/MY_LON; or --from): "
+                          (unchecked == 1 ? " contact says nothing of where it was"
+                                          : " contacts say nothing of where they were") +
+                          " made from (MY_GRIDSQUARE, MY_LAT/MY_LON; or --from): "
                           "counted without the VUCC rule on where the operator stood");
   }
 
