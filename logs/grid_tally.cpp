@@ -22,6 +22,25 @@ std::optional<std::size_t> TallyColumnNamed(std::string_view name) {
   return AdifBandNamed(name);
 }
 
+std::vector<RecordRun> GridTally::RunsOf(const PlaceTally& tally) {
+  std::vector<RecordRun> runs;
+  std::size_t record = 0, step = 0;
+  int shift = 0;
+  for (std::uint8_t byte : tally.record_steps) {
+    step |= static_cast<std::size_t>(byte & 0x7f) << shift;
+    shift += 7;
+    if (byte & 0x80) continue;
+    record += step;
+    if (!runs.empty() && runs.back().second + 1 == record)
+      runs.back().second = record;
+    else
+      runs.emplace_back(record, record);
+    step = 0;
+    shift = 0;
+  }
+  return runs;
+}
+
 void GridTally::MarkSquare(Column& column, int square, std::uint8_t flags) {
   if (column.squares.empty()) column.squares.assign(kSquareCount, 0);
   column.squares[static_cast<std::size_t>(square)] |= flags;
@@ -44,10 +63,15 @@ void GridTally::Add(std::size_t record, std::size_t column, const WorkedSquares&
       tally.first_record = record;
     }
     ++tally.place.contacts;
-    if (!tally.records.empty() && tally.records.back().second + 1 == record)
-      tally.records.back().second = record;
-    else
-      tally.records.emplace_back(record, record);
+    for (std::size_t step = record - tally.last_record;; step >>= 7) {
+      const auto low = static_cast<std::uint8_t>(step & 0x7f);
+      if (step < 0x80) {
+        tally.record_steps.push_back(low);
+        break;
+      }
+      tally.record_steps.push_back(low | 0x80);
+    }
+    tally.last_record = record;
     if (award_) {
       for (std::size_t i = 0; i < squares.count; ++i)
         tally.squares[squares.squares[i]] |= flags;
@@ -88,7 +112,7 @@ void GridTally::ApplyAwardRule(const std::optional<OperatingPlace>& station) {
         const DistanceBearingAnswer apart =
             FindDistanceBearing(places.front().lat, places.front().lon, tally.place.lat, tally.place.lon);
         left_out_.push_back({column, tally.place, places.front(),
-                             apart.refusal == Refusal::kNone ? apart.result.distance_km : 0, tally.records});
+                             apart.refusal == Refusal::kNone ? apart.result.distance_km : 0, RunsOf(tally)});
         continue;
       }
       Column& counts = columns_[column];

@@ -85,11 +85,16 @@ class GridTally {
   struct PlaceTally {
     OperatingPlace place;
     std::size_t first_record = 0;
-    std::vector<RecordRun> records;
+    // The record numbers, each as its step from the one before (from 0) in 7-bit groups, low first,
+    // the high bit set on all but the last: a byte a contact where contacts follow closely, so that
+    // the records of every place can be named at the end without the memory a list of them takes.
+    std::vector<std::uint8_t> record_steps;
+    std::size_t last_record = 0;
     std::map<int, std::uint8_t> squares;
     std::vector<int> fields;
   };
 
+  static std::vector<RecordRun> RunsOf(const PlaceTally& tally);
   static void MarkSquare(Column& column, int square, std::uint8_t flags);
   static void MarkField(Column& column, int field);
 

@@ -257,6 +257,22 @@ TEST(GridTally, TheAwardLeavesOutThePlacesBeyondItsLimit) {
   EXPECT_EQ(shf.records, (std::vector<RecordRun>{{10, 10}}));
 }
 
+// Record numbers far apart and close together come back as the runs they make.
+TEST(GridTally, TheRecordsLeftOutComeBackAsRuns) {
+  GridTally tally(true);
+  const OperatingPlace home{41.5, 73, 0}, far{45.5, 73, 0};
+  const std::vector<std::size_t> far_records{1, 2, 3, 300, 301, 16384, 16385, 2000000, 2000001, 2000003};
+  for (std::size_t record : far_records)
+    tally.Add(record, Column("2m"), Squares("FN33"), 0, far);
+  for (std::size_t record = 4; record < 40; ++record)
+    tally.Add(record, Column("2m"), Squares("FN31"), 0, home);
+  tally.ApplyAwardRule(std::nullopt);
+  ASSERT_EQ(tally.left_out().size(), 1u);
+  EXPECT_EQ(
+      tally.left_out()[0].records,
+      (std::vector<RecordRun>{{1, 3}, {300, 301}, {16384, 16385}, {2000000, 2000001}, {2000003, 2000003}}));
+}
+
 // A station given is where the others are measured from, whatever most contacts say.
 TEST(GridTally, TheAwardMeasuresFromTheStationGiven) {
   GridTally tally(true);
