@@ -42,8 +42,11 @@ inline Run Measure(const char* program, const std::vector<std::string>& argument
   return run;
 }
 
-// Runs `program` with standard input from `input` and standard output to /dev/null.
+// Runs `program` with one or two arguments (a null second is none), standard input from `input` and
+// standard output to /dev/null.
 inline Run Measure(const char* program, const char* argument1, const char* argument2,
                    const std::string& input) {
-  return Measure(program, std::vector<std::string>{argument1, argument2}, input);
+  std::vector<std::string> arguments{argument1};
+  if (argument2 != nullptr) arguments.emplace_back(argument2);
+  return Measure(program, arguments, input);
 }

@@ -90,7 +90,7 @@ struct GridsOptions {
 class GridsHandler : public AdifRecordHandler {
  public:
   GridsHandler(const GridsOptions& options, std::FILE* err, bool note_places)
-      : options_(options), err_(err), tally_(options.award, note_places) {}
+      : options_(options), err_(err), note_places_(note_places), tally_(options.award, note_places) {}
 
   AdifEdit Record(std::size_t number, const AdifRecordValues& values) override {
     ++read_;
@@ -110,13 +110,16 @@ class GridsHandler : public AdifRecordHandler {
         WorkedSquaresOf(values.Get(AdifName::kGridsquare), values.Get(AdifName::kVuccGrids),
                         values.Get(AdifName::kLat), values.Get(AdifName::kLon));
     if (!squares.located()) return Bad(number, squares.fault);
+    // Where the contact was made from: only the award's rule and the station of --missing ask.
     std::optional<OperatingPlace> place;
-    CliPoint own;
-    if (OwnStationOf(values, own, fault))
-      place = OperatingPlace{own.lat, own.lon, 0};
-    else if (!fault.empty() && options_.award)
-      return Bad(number, fault + " (the VUCC rule on where the operator stood needs it)");
-    if (!place) place = options_.from;
+    if (options_.award || note_places_) {
+      CliPoint own;
+      if (OwnStationOf(values, own, fault))
+        place = OperatingPlace{own.lat, own.lon, 0};
+      else if (!fault.empty() && options_.award)
+        return Bad(number, fault + " (the VUCC rule on where the operator stood needs it)");
+      if (!place) place = options_.from;
+    }
     if (options_.award) {
       const std::optional<std::string_view> date = Given(values, AdifName::kQsoDate);
       if (date && date->size() == 8 && *date < kFirstVuccDate) {
@@ -193,6 +196,7 @@ class GridsHandler : public AdifRecordHandler {
 
   const GridsOptions& options_;
   std::FILE* err_;
+  bool note_places_;
   GridTally tally_;
   std::size_t read_ = 0, counted_ = 0, elsewhere_ = 0, bad_ = 0, before_award_ = 0;
 };
