@@ -211,7 +211,7 @@ int AdifCommand::RunAdif(std::FILE* in, std::FILE* out, std::FILE* err) {
                       (in_place_ ? " (the log is left as it was)" : ""));
   }
   if (failed) return exit_status::kFailed;
-  handler.summary().Write(err, options_.check);
+  handler.summary().Write(err, options_.check, options_.bearing);
   const AdifSummary& summary = handler.summary();
   return summary.any_bad() || summary.any_disagreeing() || !xml_error.empty() ? exit_status::kFailed
                                                                               : exit_status::kDone;

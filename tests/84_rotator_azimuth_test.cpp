@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "rotator/rotctld_protocol.h"
 #include "rotator/rotator_azimuth.h"
+#include "rotator/rotctld_protocol.h"
 
 namespace {
 
