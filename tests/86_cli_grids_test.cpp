@@ -218,6 +218,15 @@ TEST(CliGrids, MissingSquaresNearestFirst) {
   EXPECT_EQ(RunCliWith({"--format", "json", "grids", "--missing", "10", "--from", "FN32"}, one).out, own);
   // Without --from (and no home here), from where the log's contacts were made.
   EXPECT_EQ(RunCliWith({"--format", "json", "grids", "--missing", "10"}, one).out, own);
+  // For people: the band's line, then its missing squares below it.
+  const std::string confirmed =
+      "<EOH>\n" + Record({{"BAND", "2m"}, {"GRIDSQUARE", "FN31"}, {"QSL_RCVD", "Y"}});
+  EXPECT_EQ(RunCliWith({"grids", "--award", "vucc", "--missing", "120", "--from", "FN31"}, confirmed).out,
+            "band    squares worked  squares confirmed  fields worked  VUCC needs  still needed\n"
+            "2m                   1                  1              1         100            99\n"
+            "  2 squares not worked within 120 km, nearest first:\n"
+            "  FN30     111.054 km  bearing 180.00\n"
+            "  FN32     111.073 km  bearing 360.00\n");
   const CliRun nowhere = RunCliWith({"grids", "--missing", "10"}, log);
   EXPECT_EQ(nowhere.status, 1);
   EXPECT_NE(nowhere.err.find("--missing: no station to measure from"), std::string::npos) << nowhere.err;
