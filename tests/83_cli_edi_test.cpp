@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -286,8 +287,10 @@ TEST(CliEdi, AWriteThatCannotFinishLeavesEveryFileAsItWas) {
     EXPECT_EQ(ReadWholeFile(out), "an older output\n") << c.what;
     std::remove(log.c_str());
     std::remove(out.c_str());
-    EXPECT_EQ(rmdir(directory.c_str()), 0) << c.what << ": something was left beside the log";
-    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    for (const auto& left : std::filesystem::directory_iterator(directory)) {
+      ADD_FAILURE() << c.what << ": " << left.path() << " was left beside the log";
+      std::filesystem::remove(left.path());
+    }
   }
   rmdir(directory.c_str());
 }
