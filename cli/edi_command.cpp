@@ -40,8 +40,7 @@ bool WriteAllTo(std::FILE* file, std::string_view text) {
 }
 
 // The corrected log written to -o's FILE or, with --in-place, over the log itself, as adif writes
-// them; false with the message written.
-// `read` is the size of the log as it was read.
+// them (`read`: the size of the log as it was read); false with the message written.
 bool WriteLogFile(const InputFile& input, std::size_t read, const std::string& path, bool in_place,
                   std::string_view text, std::FILE* err) {
   ReplacementFile replacement;

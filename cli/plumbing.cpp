@@ -45,13 +45,13 @@ bool InputFile::Open(std::string& error) {
     if (file_ == nullptr) close(descriptor);
   } else {
     file_ = std::fopen(name_.c_str(), "rb");
-    if (file_ != nullptr && fstat(fileno(file_), &opened_) != 0) opened_ = {};
   }
   if (file_ == nullptr) {
     error = name_ + ": " + std::strerror(errno);
     return false;
   }
-  own_ = known_ = true;
+  own_ = true;
+  known_ = fstat(fileno(file_), &opened_) == 0;
   return true;
 }
 
