@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -198,19 +200,26 @@ TEST_F(LogFiles, AFullDiskFailsTheWriteAndLeavesTheLog) {
   }
 }
 
+// Whether /proc tells which system call a process is in (not every kernel is built to).
+bool SystemCallsShown() {
+  std::ifstream file("/proc/self/syscall");
+  std::string line;
+  return std::getline(file, line) && !line.empty();
+}
+
 // The program stopped at a known point: it has read the whole log and is writing its one message
 // (the last record has no <EOR>, which only the end of the log shows) to a standard error that is
 // full and that nobody reads yet. The new log is then half made, and not yet renamed.
 class StoppedRun {
  public:
-  StoppedRun(const std::vector<std::string>& arguments) {
+  explicit StoppedRun(const std::vector<std::string>& arguments) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return;
     read_end_ = ends[0];
     fcntl(ends[1], F_SETPIPE_SZ, 4096);
     fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    while (write(ends[1], "x", 1) == 1) {
-    }
+    while (write(ends[1], "x", 1) == 1)
+      ++filling_;
     fcntl(ends[1], F_SETFL, 0);
     const int in = open("/dev/null", O_RDWR | O_CLOEXEC);
     pid_ = Start({}, arguments, in, in, ends[1]);
@@ -248,8 +257,7 @@ class StoppedRun {
       if (count < 0) break;
       text.append(piece, static_cast<std::size_t>(count));
     }
-    return text.substr(text.find_first_not_of('x') == std::string::npos ? text.size()
-                                                                        : text.find_first_not_of('x'));
+    return text.substr(std::min(filling_, text.size()));
   }
   void CloseStandardError() {
     close(read_end_);
@@ -264,6 +272,7 @@ class StoppedRun {
  private:
   pid_t pid_ = -1;
   int read_end_ = -1;
+  std::size_t filling_ = 0;  // the bytes that filled the pipe before the program wrote any
   bool waited_ = false;
 };
 
@@ -271,6 +280,7 @@ class StoppedRun {
 // renames a new log over it after adif has read to the end. adif refuses to replace it, leaves
 // the other program's log, and removes its temporary file.
 TEST_F(LogFiles, ALiveLogIsNeverReplacedByAnOlderCopy) {
+  if (!SystemCallsShown()) GTEST_SKIP() << "/proc/<pid>/syscall is not there to show where the program waits";
   const std::string adi = AdiLog(3) + "<call:4>K1AB";                // a record still being written
   const std::string edi = EdiLog(3, "240504;1500;DL1B;1;59;002\n");  // a line that cannot be read
   const std::string appended = "<call:4>K1ZZ <gridsquare:4>FN42 <eor>\n";
@@ -338,7 +348,13 @@ TEST_F(LogFiles, ALiveLogIsNeverReplacedByAnOlderCopy) {
 // A signal while the new log is half written (SIGPIPE: standard error's reader has gone) ends the
 // program by that signal, as before, and the temporary file goes with it.
 TEST_F(LogFiles, ASignalLeavesNoTemporaryFile) {
+  if (!SystemCallsShown()) GTEST_SKIP() << "/proc/<pid>/syscall is not there to show where the program waits";
   const std::string log = AdiLog(3) + "<call:4>K1AB";
+  // SIGQUIT dumps no core into the build directory.
+  rlimit core{};
+  getrlimit(RLIMIT_CORE, &core);
+  const rlimit no_core{0, core.rlim_max};
+  setrlimit(RLIMIT_CORE, &no_core);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     SCOPED_TRACE(strsignal(signal));
     Empty();
@@ -357,6 +373,7 @@ TEST_F(LogFiles, ASignalLeavesNoTemporaryFile) {
     EXPECT_EQ(ReadWholeFile(path), log);
     EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
   }
+  setrlimit(RLIMIT_CORE, &core);
 }
 
 // In a shared directory, a link another user made where an output goes is never written through:
