@@ -14,6 +14,7 @@
 #include "core/longitude.h"
 #include "core/number_text.h"
 #include "core/status_codes.h"
+#include "logs/adif_location.h"
 
 namespace {
 
@@ -113,46 +114,14 @@ void SetCoordinate(char letter, double value, ExactDegrees exact, CoordinateValu
                                                                                          : 'E';
 }
 
-// The two halves of an ADIF location, "N041" and "42.870".
-bool IsAdifDegrees(std::string_view text) {
-  return text.size() == 4 && IsHemisphereLetter(text[0]) &&
-         std::isdigit(static_cast<unsigned char>(text[1])) &&
-         std::isdigit(static_cast<unsigned char>(text[2])) &&
-         std::isdigit(static_cast<unsigned char>(text[3]));
-}
-bool IsAdifMinutes(std::string_view text) {
-  if (text.size() < 4 || text[2] != '.') return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (i != 2 && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-  return true;
-}
-
-}  // namespace
-
-namespace {
-
-// An ADIF location in its two halves, as IsAdifDegrees and IsAdifMinutes took them.
-bool AdifLocationOf(std::string_view degrees_text, std::string_view minutes_text,
-                    CoordinateValue& coordinate) {
-  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(degrees_text[0])));
-  const double degrees =
-      (degrees_text[1] - '0') * 100 + (degrees_text[2] - '0') * 10 + (degrees_text[3] - '0');
-  const ParsedNumber minutes = ParseNumberText(minutes_text);
-  if (!minutes.valid() || !(minutes.value < 60)) return false;
-  double value = DegreesFromDms(degrees, static_cast<double>(minutes.value), 0, false);
-  if (letter == 'S' || letter == 'W') value = -value;
-  coordinate.value = value;
-  coordinate.axis = letter == 'N' || letter == 'S' ? 'N' : 'E';
-  return true;
-}
-
 }  // namespace
 
 bool ParseAdifLocation(std::string_view text, CoordinateValue& coordinate) {
-  if (text.size() < 9 || text[4] != ' ' || !IsAdifDegrees(text.substr(0, 4)) ||
-      !IsAdifMinutes(text.substr(5)))
-    return false;
-  return AdifLocationOf(text.substr(0, 4), text.substr(5), coordinate);
+  const std::optional<AdifLocation> location = ReadAdifLocation(text);
+  if (!location) return false;
+  coordinate.value = location->degrees;
+  coordinate.axis = location->axis;
+  return true;
 }
 
 bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::string& error) {
@@ -301,11 +270,12 @@ bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, H
   std::string_view lon_text;
   // ADIF locations, each split in two by its blank: joined again here.
   std::string joined_lat, joined_lon;
-  if (IsAdifDegrees(first) && next + 1 < tokens.size() && IsAdifMinutes(tokens[next + 1])) {
+  if (IsAdifLocationDegrees(first) && next + 1 < tokens.size() && IsAdifLocationMinutes(tokens[next + 1])) {
     joined_lat.assign(first).append(1, ' ').append(tokens[next + 1]);
     lat_text = joined_lat;
     next += 2;
-    if (next + 1 < tokens.size() && IsAdifDegrees(tokens[next]) && IsAdifMinutes(tokens[next + 1])) {
+    if (next + 1 < tokens.size() && IsAdifLocationDegrees(tokens[next]) &&
+        IsAdifLocationMinutes(tokens[next + 1])) {
       joined_lon.assign(tokens[next]).append(1, ' ').append(tokens[next + 1]);
       lon_text = joined_lon;
       next += 2;
@@ -322,7 +292,7 @@ bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, H
   } else if (next + 1 < tokens.size()) {
     lon_text = tokens[next + 1];
     next += 2;
-    if (IsAdifDegrees(lon_text) && next < tokens.size() && IsAdifMinutes(tokens[next])) {
+    if (IsAdifLocationDegrees(lon_text) && next < tokens.size() && IsAdifLocationMinutes(tokens[next])) {
       joined_lon.assign(lon_text).append(1, ' ').append(tokens[next++]);
       lon_text = joined_lon;
     }
@@ -610,6 +580,12 @@ bool IsLetter(char ch) {
   return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
 }
 
+// An ADIF location in the two words its blank splits it into, as ReadPoint joins them again.
+bool AdifLocationOf(std::string_view degrees, std::string_view minutes, CoordinateValue& coordinate) {
+  std::string joined(degrees);
+  return ParseAdifLocation(joined.append(1, ' ').append(minutes), coordinate);
+}
+
 // The blank-separated word of `line` at `i`, which is no blank.
 std::string_view WordAt(std::string_view line, std::size_t i) {
   std::size_t end = i;
@@ -639,9 +615,9 @@ bool ReadLetterPoint(std::string_view line, std::size_t& i, bool exact_wanted, C
   const auto adif_at = [&](std::string_view degrees, std::size_t& at, CoordinateValue& coordinate,
                            bool& found) {
     found = false;
-    if (!IsAdifDegrees(degrees) || at == line.size()) return true;
+    if (!IsAdifLocationDegrees(degrees) || at == line.size()) return true;
     const std::string_view minutes = WordAt(line, at);
-    if (!IsAdifMinutes(minutes)) return true;
+    if (!IsAdifLocationMinutes(minutes)) return true;
     found = true;
     at = SkipBlanks(line, at + minutes.size());
     return AdifLocationOf(degrees, minutes, coordinate);
@@ -695,7 +671,8 @@ bool ReadLinePoints(std::string_view line, std::size_t wanted, bool exact_wanted
       if (!joined && i < line.size() && IsLetter(line[i])) {
         const std::string_view lon_text = WordAt(line, i);
         std::size_t after = SkipBlanks(line, i + lon_text.size());
-        if (IsAdifDegrees(lon_text) && after < line.size() && IsAdifMinutes(WordAt(line, after))) {
+        if (IsAdifLocationDegrees(lon_text) && after < line.size() &&
+            IsAdifLocationMinutes(WordAt(line, after))) {
           const std::string_view minutes = WordAt(line, after);
           if (!AdifLocationOf(lon_text, minutes, lon)) return give_up();
           i = SkipBlanks(line, after + minutes.size());
