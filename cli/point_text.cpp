@@ -559,16 +559,28 @@ std::size_t ScanParts(std::string_view text, const ShortDecimalRead* first, bool
 }
 
 std::size_t ScanCoordinate(std::string_view text, bool exact_wanted, CoordinateValue& coordinate) {
-  // Most coordinates are a decimal alone, read here without the parts and marks of the others.
+  // Most coordinates are a decimal alone or with its hemisphere letter after it, read here without
+  // the parts and marks of the other forms.
   ShortDecimalRead first;
   if (!ReadShortDecimalAt(text, first)) return ScanParts(text, nullptr, exact_wanted, coordinate);
-  if (!EndsCoordinate(text, first.length)) return ScanParts(text, &first, exact_wanted, coordinate);
+  std::size_t end = first.length;
+  char letter = 0;
+  if (end < text.size() && IsHemisphereLetter(text[end]) && EndsCoordinate(text, end + 1))
+    letter = text[end++];
+  else if (!EndsCoordinate(text, end))
+    return ScanParts(text, &first, exact_wanted, coordinate);
+  if (letter != 0 && (text[0] == '-' || text[0] == '+')) return 0;
   const double value = static_cast<double>(first.value);
   if (!(std::fabs(value) <= 180)) return 0;
+  if (letter != 0) {
+    SetCoordinate(letter, value, exact_wanted ? ExactOfShortDecimal(first, value) : ExactDegrees{},
+                  coordinate);
+    return end;
+  }
   coordinate.value = value;
   coordinate.axis = 0;
   if (exact_wanted) coordinate.exact = ExactOfShortDecimal(first, value);
-  return first.length;
+  return end;
 }
 
 // The same for a whole word: false unless it is all one coordinate.
