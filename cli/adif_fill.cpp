@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "cli/plumbing.h"
 #include "core/echo_text.h"
 #include "core/grid_arithmetic.h"
 #include "core/longitude.h"
@@ -11,33 +12,10 @@
 
 namespace {
 
-constexpr struct {
-  std::string_view name;
-  AdifName field;
-} kNames[] = {
-    {"CALL", AdifName::kCall},
-    {"MY_GRIDSQUARE", AdifName::kMyGridsquare},
-    {"MY_GRIDSQUARE_EXT", AdifName::kMyGridsquareExt},
-    {"MY_LAT", AdifName::kMyLat},
-    {"MY_LON", AdifName::kMyLon},
-    {"GRIDSQUARE", AdifName::kGridsquare},
-    {"GRIDSQUARE_EXT", AdifName::kGridsquareExt},
-    {"LAT", AdifName::kLat},
-    {"LON", AdifName::kLon},
-    {"VUCC_GRIDS", AdifName::kVuccGrids},
-    {"DISTANCE", AdifName::kDistance},
-    {"ANT_AZ", AdifName::kAntAz},
-    {"ANT_PATH", AdifName::kAntPath},
-};
-
 // A logged ANT_AZ further than this from the bearing disagrees with it.
 constexpr double kBearingTolerance = 5;
 // A logged DISTANCE disagrees when it is further than half the unit of its last digit, and at least this.
 constexpr double kDistanceTolerance = 1;
-
-char Upper(char ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() &&
@@ -56,12 +34,6 @@ std::optional<std::string_view> Given(const AdifRecordValues& values, AdifName n
   return Trimmed(*value);
 }
 
-const char* NameText(AdifName field) {
-  for (const auto& entry : kNames)
-    if (entry.field == field) return entry.name.data();
-  return "";
-}
-
 enum class Found { kYes, kNone, kBad };
 
 // A station's location from its square (and the square's extension to 10 characters), else from its
@@ -75,8 +47,8 @@ Found StationPoint(const AdifRecordValues& values, AdifName grid_name, AdifName 
     if (ext && text.size() == 8) text.append(ext->substr(0, 2));
     const std::optional<std::string> square = NormalGridSquare(text);
     if (!square) {
-      fault = std::string(ext && text.size() == 10 ? NameText(ext_name) : NameText(grid_name)) + ": \"" +
-              std::string(text) + "\" is not a grid square";
+      fault = std::string(ext && text.size() == 10 ? AdifNameText(ext_name) : AdifNameText(grid_name)) +
+              ": \"" + std::string(text) + "\" is not a grid square";
       return Found::kBad;
     }
     coarse = coarse || square->size() <= 4;
@@ -87,14 +59,14 @@ Found StationPoint(const AdifRecordValues& values, AdifName grid_name, AdifName 
   if (!lat && !lon) return Found::kNone;
   for (const auto& [text, name, axis] : {std::tuple{lat, lat_name, 'N'}, std::tuple{lon, lon_name, 'E'}}) {
     if (!text) {
-      fault = std::string(NameText(name)) + ": missing beside " +
-              NameText(name == lat_name ? lon_name : lat_name);
+      fault = std::string(AdifNameText(name)) + ": missing beside " +
+              AdifNameText(name == lat_name ? lon_name : lat_name);
       return Found::kBad;
     }
     CoordinateValue coordinate;
     if (!ParseAdifLocation(*text, coordinate) || coordinate.axis != axis ||
         !(std::fabs(coordinate.value) <= (axis == 'N' ? 90 : 180))) {
-      fault = std::string(NameText(name)) + ": \"" + std::string(*text) + "\" is not an ADIF location (" +
+      fault = std::string(AdifNameText(name)) + ": \"" + std::string(*text) + "\" is not an ADIF location (" +
               (axis == 'N' ? "N041 42.870" : "W072 43.638") + ")";
       return Found::kBad;
     }
@@ -187,32 +159,6 @@ void AppendCheckLine(std::string& out, const AdifOptions& options, std::size_t n
 }
 
 }  // namespace
-
-AdifName AdifNameOf(std::string_view name) {
-  // Most fields of a log are none of these: told by their length or first letter at once.
-  if (name.size() < 3 || name.size() > 17) return AdifName::kOther;
-  const char first = Upper(name.front());
-  if (first != 'C' && first != 'M' && first != 'G' && first != 'L' && first != 'V' && first != 'D' &&
-      first != 'A')
-    return AdifName::kOther;
-  for (const auto& entry : kNames) {
-    if (entry.name.size() != name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < name.size() && same; ++i)
-      same = Upper(name[i]) == entry.name[i];
-    if (same) return entry.field;
-  }
-  return AdifName::kOther;
-}
-
-void AdifRecordValues::Note(std::string_view name, std::string_view value) {
-  const AdifName field = AdifNameOf(name);
-  if (field == AdifName::kOther) return;
-  const auto i = static_cast<std::size_t>(field);
-  if (present_[i]) return;
-  present_[i] = true;
-  values_[i] = value;
-}
 
 AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions& options, std::size_t number,
                               std::string& check_lines) {
@@ -319,11 +265,11 @@ void AdifSummary::Add(const AdifRecordPlan& plan, std::size_t number, std::FILE*
       break;
     case Outcome::kAntipodal:
       ++antipodal_;
-      std::fprintf(err, "gridcalc-cli: record %zu: antipodal points: no single distance\n", number);
+      Complain(err, "record " + std::to_string(number) + ": antipodal points: no single distance");
       break;
     case Outcome::kBad:
       ++bad_;
-      std::fprintf(err, "gridcalc-cli: record %zu: %s\n", number, EscapedForTerminal(plan.fault).c_str());
+      Complain(err, "record " + std::to_string(number) + ": " + plan.fault);
       break;
     case Outcome::kChecked:
       ++checked_;
@@ -339,9 +285,8 @@ void AdifSummary::AddUnreadable(std::size_t number, std::string_view field, std:
                                 std::FILE* err) {
   ++read_;
   ++bad_;
-  const std::string where = field.empty() ? std::string() : EscapedForTerminal(field) + ": ";
-  std::fprintf(err, "gridcalc-cli: record %zu: %s%.*s\n", number, where.c_str(),
-               static_cast<int>(fault.size()), fault.data());
+  const std::string where = field.empty() ? std::string() : std::string(field) + ": ";
+  Complain(err, "record " + std::to_string(number) + ": " + where + std::string(fault));
 }
 
 namespace {

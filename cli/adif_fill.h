@@ -1,9 +1,8 @@
 // What `gridcalc-cli adif` does to one ADIF record, whatever its form (ADI or ADX): where the two
 // stations are, the distance and bearing between them as `distance` computes them, and what to write
-// (or, with --check, what disagrees). The readers find the fields and splice the texts in.
+// (or, with --check, what disagrees). The copiers of logs/ find the fields and splice the texts in.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "cli/point_text.h"
 #include "cli/results.h"
+#include "logs/adif_fields.h"
 
 struct AdifOptions {
   bool overwrite = false;  // replace an existing DISTANCE
@@ -20,42 +20,6 @@ struct AdifOptions {
   int decimals = 1;
   OutputFormat format = OutputFormat::kText;  // of the --check lines
   std::optional<CliPoint> from;               // the own station when the record has none
-};
-
-// The fields the fill reads.
-enum class AdifName {
-  kCall,
-  kMyGridsquare,
-  kMyGridsquareExt,
-  kMyLat,
-  kMyLon,
-  kGridsquare,
-  kGridsquareExt,
-  kLat,
-  kLon,
-  kVuccGrids,
-  kDistance,
-  kAntAz,
-  kAntPath,
-  kOther,
-};
-AdifName AdifNameOf(std::string_view name);
-
-// The values of one record's fields that the fill reads; the first field of each name counts.
-class AdifRecordValues {
- public:
-  void Clear() { present_.fill(false); }
-  void Note(std::string_view name, std::string_view value);
-  // The value, or nothing when the record has no such field.
-  std::optional<std::string_view> Get(AdifName name) const {
-    const auto i = static_cast<std::size_t>(name);
-    return present_[i] ? std::optional<std::string_view>(values_[i]) : std::nullopt;
-  }
-
- private:
-  static constexpr std::size_t kNames = static_cast<std::size_t>(AdifName::kOther);
-  std::array<std::string_view, kNames> values_{};
-  std::array<bool, kNames> present_{};
 };
 
 struct AdifRecordPlan {

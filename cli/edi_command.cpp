@@ -1,42 +1,38 @@
-#include "cli/edi_command.h"
-
+// gridcalc-cli edi: an EDI contest log re-scored by the IARU Region 1 rule, its differences reported
+// or, with --fix, corrected in a copy of the log (or in the log itself) that keeps every other byte.
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "cli/edi_log.h"
+#include "cli/command.h"
 #include "core/echo_text.h"
+#include "core/replacement_file.h"
 #include "core/status_codes.h"
 #include "core/stored_file.h"
+#include "logs/edi_log.h"
 
 namespace {
-
-constexpr int kDone = 0;
-constexpr int kBadData = 1;
-constexpr int kUsage = 2;
 
 // A contest log is a few hundred kilobytes; anything far beyond is no log, and reading stays bounded.
 constexpr std::size_t kLargestLog = 16 * 1024 * 1024;
 
-void Say(std::FILE* err, const std::string& message) {
-  std::fprintf(err, "gridcalc-cli: %s\n", message.c_str());
-}
-
 // The whole of `file`; false with the message when it cannot be read.
-bool ReadWhole(std::FILE* file, const std::string& name, std::string& text, std::string& error) {
+bool ReadWhole(const InputFile& input, std::string& text, std::string& error) {
   char piece[1 << 16];
   for (;;) {
-    const std::size_t count = std::fread(piece, 1, sizeof piece, file);
+    const std::size_t count = std::fread(piece, 1, sizeof piece, input.file());
     text.append(piece, count);
     if (text.size() > kLargestLog) {
-      error = name + ": larger than " + std::to_string(kLargestLog >> 20) + " MiB: not a contest log";
+      error =
+          input.shown() + ": larger than " + std::to_string(kLargestLog >> 20) + " MiB: not a contest log";
       return false;
     }
     if (count < sizeof piece) break;
   }
-  if (std::ferror(file)) {
-    error = name + ": " + std::strerror(errno);
+  if (std::ferror(input.file())) {
+    error = input.ReadError(errno);
     return false;
   }
   return true;
@@ -63,80 +59,106 @@ bool WriteAllTo(std::FILE* file, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
 }
 
-}  // namespace
-
-CLI::App* AddEdiCommand(CLI::App& app, EdiSettings& settings) {
-  CLI::App* edi =
-      app.add_subcommand("edi", "An EDI contest log re-scored by the IARU Region 1 rule; --fix corrects it");
-  edi->add_option("file", settings.file, "FILE, or - for standard input (the default)");
-  CLI::Option* fix = edi->add_flag(
-      "--fix", settings.fix, "Write the log with its points and claims corrected, every other byte kept");
-  CLI::Option* output =
-      edi->add_option("-o", settings.output, "With --fix: write the corrected log to FILE")->needs(fix);
-  edi->add_flag("--in-place", settings.in_place,
-                "With --fix: replace FILE itself, as safely as DB.DAT is saved")
-      ->needs(fix)
-      ->excludes(output);
-  return edi;
+// The log itself replaced by its corrected text, as adif --in-place replaces a log; false with the
+// message written.
+bool ReplaceLog(const std::string& path, std::string_view text, std::FILE* err) {
+  // A file-size limit must fail the write, not end the program before the temporary file is removed.
+  std::signal(SIGXFSZ, SIG_IGN);
+  ReplacementFile replacement;
+  if (const int error = replacement.Open(path.c_str()); error != 0) {
+    Complain(err, path + ": cannot be replaced: " + std::strerror(error));
+    return false;
+  }
+  int error = replacement.Write(text) ? 0 : replacement.error();
+  if (error == 0) {
+    error = replacement.Commit();
+  } else {
+    replacement.Abandon();
+  }
+  if (error == 0) return true;
+  Complain(err, "cannot write " + path + ": " + std::strerror(error) + " (the log is left as it was)");
+  return false;
 }
 
-int RunEdi(const EdiSettings& settings, std::FILE* in, std::FILE* out, std::FILE* err) {
-  const bool from_input = settings.file == "-";
-  if (settings.in_place && from_input) {
-    Say(err, "--in-place needs a FILE, not standard input");
-    return kUsage;
+class EdiCommand : public CliCommand {
+ public:
+  explicit EdiCommand(CLI::App& app)
+      : CliCommand(app.add_subcommand(
+            "edi", "An EDI contest log re-scored by the IARU Region 1 rule; --fix corrects it")) {
+    command_->add_option("file", file_, "FILE, or - for standard input (the default)");
+    CLI::Option* fix = command_->add_flag(
+        "--fix", fix_, "Write the log with its points and claims corrected, every other byte kept");
+    CLI::Option* output =
+        command_->add_option("-o", output_, "With --fix: write the corrected log to FILE")->needs(fix);
+    command_->add_flag("--in-place", in_place_, "With --fix: replace FILE itself, as adif --in-place does")
+        ->needs(fix)
+        ->excludes(output);
   }
-  // Names from the command line are escaped as the file's own bytes are.
-  const std::string name = from_input ? std::string("standard input") : EscapedForTerminal(settings.file);
+
+  int Run(const CliContext& context) override;
+
+ private:
+  std::string file_ = "-";
+  bool fix_ = false;
+  std::string output_;
+  bool in_place_ = false;
+};
+
+int EdiCommand::Run(const CliContext& context) {
+  std::FILE* out = context.out.file();
+  std::FILE* err = context.err;
+  InputFile input(file_, context.in);
+  if (in_place_ && !input.named()) {
+    Complain(err, "--in-place needs a FILE, not standard input");
+    return exit_status::kUsage;
+  }
   std::string text, error;
-  std::FILE* file = from_input ? in : std::fopen(settings.file.c_str(), "rb");
-  if (file == nullptr) {
-    Say(err, name + ": " + std::strerror(errno));
-    return kBadData;
-  }
-  const bool read = ReadWhole(file, name, text, error);
-  if (!from_input) std::fclose(file);
-  if (!read) {
-    Say(err, error);
-    return kBadData;
+  if (!input.Open(error) || !ReadWhole(input, text, error)) {
+    Complain(err, error);
+    return exit_status::kFailed;
   }
 
   const EdiCheck check = CheckEdiLog(text);
   for (const std::string& problem : check.problems)
-    Say(err, problem);
+    Complain(err, problem);
   for (const std::string& note : check.notes)
-    Say(err, note);
-  if (!check.is_log) return kBadData;
-  const int read_status = check.problems.empty() ? kDone : kBadData;
+    Complain(err, note);
+  if (!check.is_log) return exit_status::kFailed;
+  const int read_status = check.problems.empty() ? exit_status::kDone : exit_status::kFailed;
 
-  if (!settings.fix) {
+  if (!fix_) {
     std::string report;
     for (const std::string& difference : check.differences)
-      report += difference + "\n";
+      report += EscapedForTerminal(difference) + "\n";
     if (!WriteAllTo(out, report)) {
-      Say(err, std::string("cannot write the results: ") + std::strerror(errno));
-      return kBadData;
+      Complain(err, std::string("cannot write the results: ") + std::strerror(errno));
+      return exit_status::kFailed;
     }
-    return check.differences.empty() ? read_status : kBadData;
+    return check.differences.empty() ? read_status : exit_status::kFailed;
   }
 
   const std::string fixed = ApplyEdits(text, check.edits);
-  if (settings.in_place || !settings.output.empty()) {
-    const std::string& target = settings.in_place ? settings.file : settings.output;
-    const std::string shown = EscapedForTerminal(target);
+  if (in_place_) {
     // A log that needs nothing is not rewritten.
-    if (!(settings.in_place && check.edits.empty()))
-      if (const int status = SaveStoredFile(target.c_str(), fixed); status != 0) {
-        Say(err, "cannot write " + shown + ": " + SaveFailure(status) + "; it is as it was");
-        return kBadData;
-      }
+    if (!check.edits.empty() && !ReplaceLog(file_, fixed, err)) return exit_status::kFailed;
+  } else if (!output_.empty()) {
+    if (const int status = SaveStoredFile(output_.c_str(), fixed); status != 0) {
+      Complain(err, "cannot write " + output_ + ": " + SaveFailure(status) + "; it is as it was");
+      return exit_status::kFailed;
+    }
   } else if (!WriteAllTo(out, fixed)) {
-    Say(err, std::string("cannot write the log: ") + std::strerror(errno));
-    return kBadData;
+    Complain(err, std::string("cannot write the log: ") + std::strerror(errno));
+    return exit_status::kFailed;
   }
-  Say(err, std::to_string(check.contacts) + " contacts (" + std::to_string(check.duplicates) +
-               " duplicate, " + std::to_string(check.invalid) + " invalid), " +
-               std::to_string(check.corrected) + " corrected; QSO points claimed " + check.claimed_points +
-               ", computed " + check.computed_points);
+  Complain(err, std::to_string(check.contacts) + " contacts (" + std::to_string(check.duplicates) +
+                    " duplicate, " + std::to_string(check.invalid) + " invalid), " +
+                    std::to_string(check.corrected) + " corrected; QSO points claimed " +
+                    check.claimed_points + ", computed " + check.computed_points);
   return read_status;
+}
+
+}  // namespace
+
+std::unique_ptr<CliCommand> MakeEdiCommand(CLI::App& app) {
+  return std::make_unique<EdiCommand>(app);
 }

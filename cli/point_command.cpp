@@ -1,5 +1,4 @@
-#include "cli/point_command.h"
-
+// gridcalc-cli point: turns a rotator, through hamlib's rotctld, to the bearing `distance` shows.
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -7,23 +6,29 @@
 #include <optional>
 #include <thread>
 
-#include "cli/rotctld_client.h"
-#include "core/echo_text.h"
+#include "cli/command.h"
+#include "cli/point_arguments.h"
 #include "core/number_text.h"
-#include "core/rotator_azimuth.h"
+#include "rotator/rotator_azimuth.h"
+#include "rotator/rotctld_client.h"
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
+struct PointSettings {
+  std::vector<std::string> target;
+  std::string from = "home";
+  bool long_path = false;
+  std::string rotctld = "localhost:4533";
+  bool no_wait = false;
+  double timeout = 90;
+  double tolerance = 2;
+};
+
+constexpr int kDone = exit_status::kDone;
+constexpr int kFailed = exit_status::kFailed;
 // A few polls a second: enough to stop waiting soon after the rotator arrives, without flooding
 // rotctld (which may share its rotator with other programs).
 constexpr auto kPollInterval = std::chrono::milliseconds(250);
-
-// rotctld's answers are quoted in the messages: escaped, as every outside byte is.
-void Complain(std::FILE* err, const std::string& message) {
-  std::fprintf(err, "gridcalc-cli: %s\n", EscapedForTerminal(message).c_str());
-}
 
 // False when the write failed (a full disk, a closed pipe).
 bool Write(std::FILE* out, const std::string& text) {
@@ -82,29 +87,11 @@ class Report {
   double azimuth_ = 0;
 };
 
-}  // namespace
-
-CLI::App* AddPointCommand(CLI::App& app, PointSettings& settings) {
-  CLI::App* point =
-      app.add_subcommand("point", "Turn a rotator through hamlib's rotctld to the bearing to a point");
-  point->add_option("target", settings.target, "TARGET (a POINT)")->required();
-  point->add_option("--from", settings.from, "The point the bearing starts from (default home)");
-  point->add_flag("--long-path", settings.long_path, "The long path's bearing");
-  point->add_option("--rotctld", settings.rotctld, "rotctld's HOST[:PORT] (default localhost:4533)");
-  point->add_flag("--no-wait", settings.no_wait, "Return once rotctld has taken the position");
-  point
-      ->add_option("--timeout", settings.timeout,
-                   "Seconds for the whole run, and for any answer (default 90)")
-      ->check(CLI::Range(0.001, 86400.0));
-  point
-      ->add_option("--tolerance", settings.tolerance,
-                   "Degrees from the bearing that count as there (default 2)")
-      ->check(CLI::Range(0.0, 180.0));
-  return point;
-}
-
-int RunPointCommand(const PointSettings& settings, const CliPoint& from, const CliPoint& target,
-                    OutputFormat format, std::FILE* out, std::FILE* err) {
+// Turns the rotator toward `target` from `from` (points already read and checked) and reports the
+// bearing sent and the position reached on `out`; returns the exit status (0 done, 1 any failure,
+// with its message on `err`).
+int TurnRotator(const PointSettings& settings, const CliPoint& from, const CliPoint& target,
+                OutputFormat format, std::FILE* out, std::FILE* err) {
   RotctldAddress address;
   std::string error;
   if (!ParseRotctldAddress(settings.rotctld, address, error)) {
@@ -126,13 +113,18 @@ int RunPointCommand(const PointSettings& settings, const CliPoint& from, const C
       RotctldClient::Clock::now() + std::chrono::duration_cast<RotctldClient::Clock::duration>(
                                         std::chrono::duration<double>(settings.timeout));
   RotctldClient client(deadline);
-  RotatorRange range;
-  RotatorPosition position;
-  if (!client.Connect(address, error) || !client.ReadRange(range, error) ||
-      !client.ReadPosition(position, error)) {
+  if (!client.Connect(address, error)) {
     Complain(err, error);
     return kFailed;
   }
+  DumpStateAnswer state(client.peer());
+  PositionAnswer first(client.peer());
+  if (!client.Exchange(state, error) || !client.Exchange(first, error)) {
+    Complain(err, error);
+    return kFailed;
+  }
+  const RotatorRange& range = state.range();
+  RotatorPosition position = first.position();
   const std::optional<double> azimuth =
       AzimuthWithLeastTurning(ParseNumber(bearing), position.az, range.min_az, range.max_az);
   if (!azimuth) {
@@ -140,17 +132,20 @@ int RunPointCommand(const PointSettings& settings, const CliPoint& from, const C
                       SignedText(range.min_az, 2) + " to " + SignedText(range.max_az, 2) + " degrees");
     return kFailed;
   }
-  if (!client.SetPosition(*azimuth, position.el, error)) {
+  SetPositionAnswer set(client.peer(), *azimuth, position.el);
+  if (!client.Exchange(set, error)) {
     Complain(err, error);
     return kFailed;
   }
   Report report(format, out);
   bool written = report.Sent(bearing, *azimuth);
   for (;;) {
-    if (!client.ReadPosition(position, error)) {
+    PositionAnswer now(client.peer());
+    if (!client.Exchange(now, error)) {
       Complain(err, error);
       return kFailed;
     }
+    position = now.position();
     const bool reached = AzimuthDifference(position.az, *azimuth) <= settings.tolerance;
     if (reached || settings.no_wait) {
       written = report.Position(position.az, reached) && written;
@@ -169,4 +164,52 @@ int RunPointCommand(const PointSettings& settings, const CliPoint& from, const C
     return kFailed;
   }
   return kDone;
+}
+
+class PointCommand : public CliCommand {
+ public:
+  explicit PointCommand(CLI::App& app)
+      : CliCommand(app.add_subcommand("point",
+                                      "Turn a rotator through hamlib's rotctld to the bearing to a point")) {
+    command_->add_option("target", settings_.target, "TARGET (a POINT)")->required();
+    command_->add_option("--from", settings_.from, "The point the bearing starts from (default home)");
+    command_->add_flag("--long-path", settings_.long_path, "The long path's bearing");
+    command_->add_option("--rotctld", settings_.rotctld, "rotctld's HOST[:PORT] (default localhost:4533)");
+    command_->add_flag("--no-wait", settings_.no_wait, "Return once rotctld has taken the position");
+    command_
+        ->add_option("--timeout", settings_.timeout,
+                     "Seconds for the whole run, and for any answer (default 90)")
+        ->check(CLI::Range(0.001, 86400.0));
+    command_
+        ->add_option("--tolerance", settings_.tolerance,
+                     "Degrees from the bearing that count as there (default 2)")
+        ->check(CLI::Range(0.0, 180.0));
+  }
+
+  // The points are read before rotctld is asked anything.
+  int Run(const CliContext& context) override {
+    HomeLocation home;
+    std::vector<CliPoint> points;
+    std::string error;
+    int status = kDone;
+    if (!ReadPoints(Tokens(settings_.from), 1, home, points, error, status)) {
+      Complain(context.err, "--from: " + error);
+      return status;
+    }
+    if (!ReadPoints(ArgumentTokens(settings_.target), 2, home, points, error, status)) {
+      Complain(context.err, error);
+      return status;
+    }
+    return TurnRotator(settings_, points[0], points[1], context.style.format, context.out.file(),
+                       context.err);
+  }
+
+ private:
+  PointSettings settings_;
+};
+
+}  // namespace
+
+std::unique_ptr<CliCommand> MakePointCommand(CLI::App& app) {
+  return std::make_unique<PointCommand>(app);
 }

@@ -113,12 +113,6 @@ std::string RuleLocator(const CliPoint& point) {
 
 }  // namespace
 
-std::string SignedText(const Extended& value, int decimals) {
-  std::string text = FixedText(Abs(value), 1, decimals);
-  if (value < 0 && text.find_first_not_of("0.") != std::string::npos) text.insert(0, 1, '-');
-  return text;
-}
-
 std::string SquareDisplayForm(std::string_view square) {
   std::string display(square);
   for (std::size_t i = 4; i < display.size(); ++i)

@@ -20,9 +20,6 @@ struct OutputStyle {
   bool dms = false;  // coordinates as degrees:minutes:seconds and a hemisphere letter
 };
 
-// |value| with `decimals`, and a minus sign only when the text is not zero.
-std::string SignedText(const Extended& value, int decimals);
-
 // The square as the screens show it: the letters after the fourth character in lower case (FN31pr).
 std::string SquareDisplayForm(std::string_view square);
 

@@ -437,6 +437,12 @@ std::string FixedText(const Extended& value, int width, int decimals) {
   return text;
 }
 
+std::string SignedText(const Extended& value, int decimals) {
+  std::string text = FixedText(Abs(value), 1, decimals);
+  if (value < 0 && text.find_first_not_of("0.") != std::string::npos) text.insert(0, 1, '-');
+  return text;
+}
+
 std::string StoredRealText(double value) {
   DecimalDigits number = DecimalDigitsOf(value);
   RoundDigits(number, 15);

@@ -27,7 +27,9 @@ std::string FixedText(const Extended& value, int width, int decimals);
 // FixedText appended to `out`, which saves a string for each of the many numbers of a long batch.
 void AppendFixedText(std::string& out, const Extended& value, int width, int decimals);
 void AppendFixedText(std::string& out, double value, int width, int decimals);  // the same, for a double
-std::string StoredRealText(double value);                                       // always 23 characters
+// |value| with `decimals`, and a minus sign only when the text is not zero.
+std::string SignedText(const Extended& value, int decimals);
+std::string StoredRealText(double value);  // always 23 characters
 
 // Text assembled in a buffer of its own and appended to `out` in one piece, when the buffer is full and
 // at the end: a batch line is some twenty short pieces, and an append to a string costs more than

@@ -1,5 +1,5 @@
 // The stored location file DB.DAT as bytes on disk: reading it, taking it apart, and replacing it.
-// Pure pieces with arguments and a status code (0 or one of console/status_codes.h); no screen and
+// Pure pieces with arguments and a status code (0 or one of core/status_codes.h); no screen and
 // no CalcState, so that every face of the program reads and writes the file by the same rules.
 #pragma once
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/adif_grammar.h"
+#include "logs/adi_grammar.h"
 #include "tests/cli_harness.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The EDI log reader over any bytes: nothing crashes, hangs or leaks; the edits lie in order inside the
-// text and never overlap, so that every byte outside them comes back unchanged; every message shows
-// no control byte; and a log read without a fault, once fixed, needs no further edit.
+// text and never overlap, so that every byte outside them comes back unchanged; every message is
+// one line; and a log read without a fault, once fixed, needs no further edit.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "cli/edi_log.h"
+#include "logs/edi_log.h"
 
 namespace {
 
@@ -16,10 +16,10 @@ namespace {
   std::abort();
 }
 
-void CheckPrintable(const std::vector<std::string>& messages, std::string_view text) {
+// Each message is one line of its own, whatever bytes it quotes (the command escapes them).
+void CheckOneLine(const std::vector<std::string>& messages, std::string_view text) {
   for (const std::string& message : messages)
-    for (const char c : message)
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) Fail("a message with a control byte", text);
+    if (message.find('\n') != std::string::npos) Fail("a message of more than one line", text);
 }
 
 }  // namespace
@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const EdiCheck check = CheckEdiLog(text);
   if (!check.is_log && !check.edits.empty()) Fail("edits to a text that is no log", text);
-  CheckPrintable(check.differences, text);
-  CheckPrintable(check.problems, text);
-  CheckPrintable(check.notes, text);
+  CheckOneLine(check.differences, text);
+  CheckOneLine(check.problems, text);
+  CheckOneLine(check.notes, text);
 
   std::size_t end = 0;
   for (const EdiEdit& edit : check.edits) {

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "cli/commands.h"
+#include "cli/run_cli.h"
 
 int main(int argc, char** argv) {
   return RunCli(argc, argv, stdin, stdout, stderr);

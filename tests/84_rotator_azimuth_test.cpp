@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "cli/rotctld_client.h"
-#include "core/rotator_azimuth.h"
+#include "rotator/rotator_azimuth.h"
+#include "rotator/rotctld_protocol.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cli/commands.h"
+#include "cli/run_cli.h"
 
 CliRun RunCliWith(const std::vector<std::string>& arguments, const std::string& input) {
   std::vector<const char*> argv = {"gridcalc-cli"};

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/adif_grammar.h"
+#include "logs/adi_grammar.h"
 
 namespace {
 

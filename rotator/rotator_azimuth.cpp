@@ -1,4 +1,4 @@
-#include "core/rotator_azimuth.h"
+#include "rotator/rotator_azimuth.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "cli/edi_log.h"
+#include "logs/edi_log.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "core/contest_rule.h"
-#include "core/echo_text.h"
 #include "core/grid_arithmetic.h"
 
 namespace {
@@ -83,11 +82,6 @@ std::optional<long long> WholeNumber(std::string_view text) {
   return value;
 }
 
-// The bytes of the file as a message shows them: nothing a terminal could act on.
-std::string Shown(std::string_view text) {
-  return EscapedForTerminal(text);
-}
-
 std::string LinePrefix(std::size_t number) {
   return "line " + std::to_string(number) + ": ";
 }
@@ -147,7 +141,7 @@ class Checker {
     if (Key("PWWLo").line == 0 || !own || (own->size() != 6 && own->size() != 4)) {
       Problem(Key("PWWLo").line == 0 ? 1 : Key("PWWLo").line,
               Key("PWWLo").line == 0 ? "no PWWLo (the own locator): nothing can be scored"
-                                     : "the own locator \"" + Shown(Key("PWWLo").text) +
+                                     : "the own locator \"" + std::string(Key("PWWLo").text) +
                                            "\" (PWWLo) cannot be read: nothing can be scored");
       return std::move(check_);
     }
@@ -213,7 +207,7 @@ class Checker {
       if (free_text || text.empty()) continue;
       const std::size_t equals = line.text.find('=');
       if (equals == std::string_view::npos) {
-        Problem(line.number, "not a Key=value line of the header: \"" + Shown(line.text) + "\"");
+        Problem(line.number, "not a Key=value line of the header: \"" + std::string(line.text) + "\"");
         continue;
       }
       const std::string_view name = Trimmed(line.text.substr(0, equals));
@@ -247,7 +241,7 @@ class Checker {
       }
       const std::string_view date = Trimmed(FieldText(fields[kDateField]));
       if (!ReadableDate(date)) {
-        Problem(line.number, "the date \"" + Shown(date) + "\" cannot be read (YYMMDD); left as it is");
+        Problem(line.number, "the date \"" + std::string(date) + "\" cannot be read (YYMMDD); left as it is");
         ++unreadable_;
         continue;
       }
@@ -280,9 +274,9 @@ class Checker {
     if (logged_points == points) return;
     ++check_.corrected;
     check_.differences.push_back(
-        LinePrefix(line.number) + Shown(contact.call) + " " +
-        (contact.wwl.empty() ? std::string("(no locator)") : Shown(contact.wwl)) + ": logged " +
-        (logged_points ? std::to_string(*logged_points) : "\"" + Shown(logged) + "\"") +
+        LinePrefix(line.number) + std::string(contact.call) + " " +
+        (contact.wwl.empty() ? std::string("(no locator)") : std::string(contact.wwl)) + ": logged " +
+        (logged_points ? std::to_string(*logged_points) : "\"" + std::string(logged) + "\"") +
         " points, computed " + std::to_string(points));
     Edit(fields[kPointsField], std::to_string(points));
     // A contact that no longer scores may have been the log's first of a locator, exchange or country;
@@ -291,8 +285,8 @@ class Checker {
       for (const auto& [field, what] : {std::pair{kNewExchangeField, "exchange"},
                                         std::pair{kNewWwlField, "WWL"}, std::pair{kNewDxccField, "DXCC"}})
         if (EqualNoCase(Trimmed(FieldText(fields[field])), "N"))
-          check_.differences.push_back(LinePrefix(line.number) + Shown(contact.call) + ": marked a new " +
-                                       what +
+          check_.differences.push_back(LinePrefix(line.number) + std::string(contact.call) +
+                                       ": marked a new " + what +
                                        " (N) but scores 0 points now; the multipliers are left as they are");
   }
 
@@ -302,8 +296,8 @@ class Checker {
     const HeaderKey& key = Key(name);
     if (same) return;
     if (key.line == 0) return;  // not claimed: nothing to differ from, nowhere to splice
-    check_.differences.push_back(LinePrefix(key.line) + name + ": claimed " + Shown(Trimmed(claimed)) +
-                                 ", computed " + Shown(computed));
+    check_.differences.push_back(LinePrefix(key.line) + name + ": claimed " + std::string(Trimmed(claimed)) +
+                                 ", computed " + std::string(computed));
     if (unreadable_ == 0) Edit(span, computed);
   }
 
@@ -313,7 +307,7 @@ class Checker {
                              " QSO record" + (unreadable_ == 1 ? "" : "s") + " could not be read");
     check_.computed_points = std::to_string(computed_points_);
     const HeaderKey& qsop = Key("CQSOP");
-    check_.claimed_points = qsop.line != 0 ? Shown(Trimmed(qsop.text)) : std::to_string(logged_points_);
+    check_.claimed_points = qsop.line != 0 ? std::string(Trimmed(qsop.text)) : std::to_string(logged_points_);
     const std::optional<long long> claimed_qsop = WholeNumber(qsop.text);
     Claim("CQSOP", qsop.text, check_.computed_points, qsop.value, claimed_qsop == computed_points_);
 

@@ -16,7 +16,8 @@ struct EdiEdit {
 };
 
 struct EdiCheck {
-  bool is_log = false;                   // false: nothing in the text is an EDI log's
+  bool is_log = false;  // false: nothing in the text is an EDI log's
+  // The log's bytes are quoted as they stand, for the caller to escape.
   std::vector<std::string> differences;  // for standard output: "line 23: DL1ABC JO62QM: logged ..."
   std::vector<std::string> problems;     // what could not be read: "line 40: ..."
   std::vector<std::string> notes;        // what was left alone, and why

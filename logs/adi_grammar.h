@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "logs/adif_fields.h"
+
 // A record (or header) longer than this is not read: it is copied as it stands and reported, so one
 // runaway length cannot make the memory grow.
 inline constexpr std::size_t kLongestAdiRecord = 1 << 20;
@@ -46,9 +48,6 @@ struct AdiScan {
 // (<APP_LoTW_EOF>), are text between fields. A value in which an <EOR> begins is a length that runs
 // past its record: the record is bad and ends at that <EOR>.
 AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed, std::vector<AdiField>& fields);
-
-// Whether two names are the same ADIF name (ASCII case ignored).
-bool SameAdifName(std::string_view a, std::string_view b);
 
 struct AdiUnit {
   AdiScanResult result = AdiScanResult::kTrailer;

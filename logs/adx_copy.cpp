@@ -1,5 +1,7 @@
 // ADX through expat: the parser reports where each element's tags begin and end in the bytes read, so
 // an edit is spliced into the text as it stands and nothing is re-serialised.
+#include "logs/adx_copy.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -8,8 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/adif_grammar.h"
-#include "cli/adif_log.h"
+#include "logs/adi_grammar.h"
 
 namespace {
 
@@ -17,13 +18,9 @@ constexpr std::size_t kReadSize = 1 << 16;
 constexpr std::size_t kLongestValue =
     1024;  // of a field the fill reads; the rest of a longer one is not needed
 
-bool IsBlank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
 class AdxCopier {
  public:
-  explicit AdxCopier(AdifRun& run) : run_(run), parser_(XML_ParserCreate(nullptr)) {
+  explicit AdxCopier(AdifCopy& copy) : copy_(copy), parser_(XML_ParserCreate(nullptr)) {
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, &AdxCopier::Start, &AdxCopier::End);
     XML_SetCharacterDataHandler(parser_, &AdxCopier::Text);
@@ -48,7 +45,7 @@ class AdxCopier {
     } else if (record_begin_ > base_) {
       WritePending(static_cast<std::size_t>(record_begin_ - base_));
     } else if (pending_.size() > kLongestAdiRecord || too_long_) {
-      if (!too_long_) run_.summary.AddUnreadable(number_, {}, "the record is longer than 1 MiB", run_.err);
+      if (!too_long_) copy_.handler().Unreadable(number_, {}, "the record is longer than 1 MiB");
       too_long_ = true;
       WritePending(pending_.size());
     }
@@ -75,7 +72,7 @@ class AdxCopier {
   }
 
   void WritePending(std::size_t length) {
-    run_.Write(std::string_view(pending_).substr(0, length));
+    copy_.Write(std::string_view(pending_).substr(0, length));
     pending_.erase(0, length);
     base_ += length;
   }
@@ -91,7 +88,7 @@ class AdxCopier {
         self.record_begin_ = self.Index();
         self.fields_.clear();
         self.next_gap_ = self.Index() + self.Count();
-        ++self.number_;
+        self.number_ = self.copy_.NextNumber();
       }
       return;
     }
@@ -137,25 +134,19 @@ class AdxCopier {
     values.Clear();
     for (const Field& field : fields_)
       values.Note(field.name, field.value);
-    const AdifRecordPlan plan = PlanAdifRecord(values, run_.options, number_, run_.check_lines);
-    run_.summary.Add(plan, number_, run_.err);
-    if (plan.distance.empty() && plan.bearing.empty()) return;  // copied with the bytes around it
+    const AdifEdit plan = copy_.handler().Record(number_, values);
+    if (plan.empty()) return;  // copied with the bytes around it
 
     const Field* distance = nullptr;
     std::size_t lower_names = 0;
     for (const Field& field : fields_) {
       if (!distance && AdifNameOf(field.name) == AdifName::kDistance) distance = &field;
-      bool lower = false, upper = false;
-      for (char ch : field.name) {
-        lower = lower || (ch >= 'a' && ch <= 'z');
-        upper = upper || (ch >= 'A' && ch <= 'Z');
-      }
-      lower_names += lower && !upper ? 1 : 0;
+      lower_names += LowerCaseName(field.name) ? 1 : 0;
     }
     const bool lower = lower_names * 2 > fields_.size();
     std::string_view gap;
     if (!fields_.empty()) gap = Bytes(fields_.back().gap_begin, fields_.back().begin);
-    if (!IsBlank(gap)) gap = {};
+    if (!IsBlankText(gap)) gap = {};
     const auto element = [&](std::string_view name, const std::string& value) {
       return "<" + std::string(name) + ">" + value + "</" + std::string(name) + ">";
     };
@@ -163,32 +154,32 @@ class AdxCopier {
     std::uint64_t position = base_;  // the bytes before the record too, when they are still here
     if (!plan.distance.empty() && distance) {
       if (distance->content_begin == distance->begin) {  // <DISTANCE/>
-        run_.Write(Bytes(position, distance->begin));
-        run_.Write(element(distance->name, plan.distance));
+        copy_.Write(Bytes(position, distance->begin));
+        copy_.Write(element(distance->name, plan.distance));
         position = distance->end;
       } else {
-        run_.Write(Bytes(position, distance->content_begin));
-        run_.Write(plan.distance);
+        copy_.Write(Bytes(position, distance->content_begin));
+        copy_.Write(plan.distance);
         position = distance->content_end;
       }
     }
     // Added fields go after the record's last field, each with the blank text that stands before it.
     const std::uint64_t insert = fields_.empty() ? end : fields_.back().end;
-    run_.Write(Bytes(position, insert));
+    copy_.Write(Bytes(position, insert));
     if (!distance && !plan.distance.empty()) {
-      run_.Write(gap);
-      run_.Write(element(lower ? "distance" : "DISTANCE", plan.distance));
+      copy_.Write(gap);
+      copy_.Write(element(lower ? "distance" : "DISTANCE", plan.distance));
     }
     if (!plan.bearing.empty()) {
-      run_.Write(gap);
-      run_.Write(element(lower ? "ant_az" : "ANT_AZ", plan.bearing));
+      copy_.Write(gap);
+      copy_.Write(element(lower ? "ant_az" : "ANT_AZ", plan.bearing));
     }
-    run_.Write(Bytes(insert, end));
+    copy_.Write(Bytes(insert, end));
     pending_.erase(0, static_cast<std::size_t>(end - base_));
     base_ = end;
   }
 
-  AdifRun& run_;
+  AdifCopy& copy_;
   XML_Parser parser_;
   std::string pending_;     // bytes read and not yet written
   std::uint64_t base_ = 0;  // the offset of pending_'s first byte in the log
@@ -205,11 +196,11 @@ class AdxCopier {
 
 }  // namespace
 
-int CopyAdx(std::FILE* in, std::string first, AdifRun& run, std::string& error) {
-  AdxCopier copier(run);
+int CopyAdx(std::FILE* in, std::string first, AdifCopy& copy, std::string& error) {
+  AdxCopier copier(copy);
   std::string buffer = std::move(first);
   bool last = false;
-  while (!last && !run.write_failed) {
+  while (!last && !copy.failed()) {
     if (buffer.empty()) {
       buffer.resize(kReadSize);
       buffer.resize(std::fread(buffer.data(), 1, kReadSize, in));
@@ -221,12 +212,11 @@ int CopyAdx(std::FILE* in, std::string first, AdifRun& run, std::string& error) 
         buffer.resize(kReadSize);
         buffer.resize(std::fread(buffer.data(), 1, kReadSize, in));
         if (buffer.empty()) break;
-        run.Write(buffer);
+        copy.Write(buffer);
       }
       break;
     }
     buffer.clear();
-    if (run.check_lines.size() >= 1 << 16) run.FlushCheckLines();
   }
   return std::ferror(in) ? (errno != 0 ? errno : EIO) : 0;
 }

@@ -1,4 +1,4 @@
-#include "cli/adif_grammar.h"
+#include "logs/adi_grammar.h"
 
 #include <algorithm>
 #include <array>
@@ -13,10 +13,6 @@ constexpr std::size_t kLongestName = 128;  // longer than any field name; a long
 constexpr std::size_t kLongestLength = 9;  // digits of LEN, which keeps LEN within size_t
 constexpr std::size_t kLongestType = 16;
 constexpr std::size_t kReadSize = 1 << 16;
-
-char Upper(char ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
 
 // Every byte but those that end a name or begin another tag, looked up rather than compared: most of
 // a log's bytes go through here.
@@ -66,13 +62,6 @@ AdiScan BadThroughEnd(std::string_view text, bool at_end, std::size_t from, std:
 }
 
 }  // namespace
-
-bool SameAdifName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
 
 AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed,
                       std::vector<AdiField>& fields) {

@@ -1,0 +1,25 @@
+#include "logs/adif_copy.h"
+
+bool LooksLikeAdx(std::string_view first) {
+  if (first.substr(0, 3) == "\xEF\xBB\xBF") first.remove_prefix(3);
+  while (!first.empty() &&
+         (first.front() == ' ' || first.front() == '\t' || first.front() == '\r' || first.front() == '\n'))
+    first.remove_prefix(1);
+  const auto starts = [&](std::string_view prefix) {
+    return first.size() >= prefix.size() && SameAdifName(first.substr(0, prefix.size()), prefix);
+  };
+  return starts("<?xml") || starts("<ADX");
+}
+
+bool LowerCaseName(std::string_view name) {
+  bool lower = false, upper = false;
+  for (char ch : name) {
+    lower = lower || (ch >= 'a' && ch <= 'z');
+    upper = upper || (ch >= 'A' && ch <= 'Z');
+  }
+  return lower && !upper;
+}
+
+bool IsBlankText(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
