@@ -205,14 +205,48 @@ bool RightOfRing(const std::vector<GeoPoint>& ring, GeoPoint point) {
   return rounds > 0 ? odd : !odd;                 // East: the land to the south, which the ray leaves
 }
 
+LandRings::LandRings(const WorldData& world)
+    : rings(world.LandRingPoints()), is_hole(world.land_ring_is_hole) {
+  for (const std::vector<GeoPoint>& ring : rings) {
+    Extent extent;
+    double lon = ring.empty() ? 0 : ring.back().lon, turn = 0, area = 0;
+    extent.west = extent.east = lon;
+    extent.north = -90;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const GeoPoint& a = ring[i == 0 ? ring.size() - 1 : i - 1];
+      const double step = std::remainder(ring[i].lon - a.lon, 360.0);
+      area += step * (a.lat + ring[i].lat) / 2;
+      turn += step;
+      lon += step;
+      extent.west = std::min(extent.west, lon);
+      extent.east = std::max(extent.east, lon);
+      extent.north = std::max(extent.north, ring[i].lat);
+    }
+    extent.round_a_pole = std::lround(turn / 360) != 0;
+    extent.clockwise = area > 0;
+    extents_.push_back(extent);
+  }
+}
+
+bool LandRings::RightOf(std::size_t ring, GeoPoint point) const {
+  const Extent& extent = extents_[ring];
+  if (!extent.round_a_pole) {
+    bool within = false;
+    for (const double turn : {-360.0, 0.0, 360.0})
+      within = within || (point.lon + turn >= extent.west && point.lon + turn <= extent.east);
+    if (!within || point.lat > extent.north) return !extent.clockwise;
+  }
+  return RightOfRing(rings[ring], point);
+}
+
 bool LandRings::Holds(GeoPoint point) const {
   bool in_polygon = false;
   for (std::size_t i = 0; i < rings.size(); ++i) {
     if (!is_hole[i]) {
       if (in_polygon) return true;
-      in_polygon = RightOfRing(rings[i], point);
+      in_polygon = RightOf(i, point);
     } else if (in_polygon) {
-      in_polygon = RightOfRing(rings[i], point);
+      in_polygon = RightOf(i, point);
     }
   }
   return in_polygon;

@@ -39,15 +39,24 @@ struct WorldData {
 
 // The land's rings as points, with the test whether a point of the earth lies on land.
 struct LandRings {
-  explicit LandRings(const WorldData& world)
-      : rings(world.LandRingPoints()), is_hole(world.land_ring_is_hole) {}
-  LandRings(std::vector<std::vector<GeoPoint>> points, std::vector<bool> holes)
-      : rings(std::move(points)), is_hole(std::move(holes)) {}
+  explicit LandRings(const WorldData& world);
   std::vector<std::vector<GeoPoint>> rings;
   std::vector<bool> is_hole;
   // On the sphere, by the rings' orientation: a polygon holds a point that lies to the right of its
   // outer ring and of each of its holes. A ring round a pole (Antarctica's coast) is no special case.
   bool Holds(GeoPoint point) const;
+
+ private:
+  // What decides most points without walking the ring: a ring that goes round no pole, whose
+  // longitudes (unwrapped) and northernmost latitude a point lies outside of, does not cross the
+  // point's ray to the North Pole, so holds it only if it is anticlockwise.
+  struct Extent {
+    bool round_a_pole = false;
+    bool clockwise = false;
+    double north = 0, west = 0, east = 0;
+  };
+  std::vector<Extent> extents_;
+  bool RightOf(std::size_t ring, GeoPoint point) const;
 };
 
 // Whether `point` lies to the right of `ring` walked on the sphere (edges the short way round in
