@@ -126,6 +126,19 @@ Found VuccPoint(std::string_view list, CliPoint& point, std::string& fault) {
   return Found::kYes;
 }
 
+// The worked station's location: its square, else its latitude and longitude, else where the squares
+// of VUCC_GRIDS meet.
+Found WorkedPoint(const AdifRecordValues& values, CliPoint& point, bool& coarse, std::string& fault) {
+  Found found = StationPoint(values, AdifName::kGridsquare, AdifName::kGridsquareExt, AdifName::kLat,
+                             AdifName::kLon, point, coarse, fault);
+  if (found == Found::kNone)
+    if (const std::optional<std::string_view> vucc = Given(values, AdifName::kVuccGrids)) {
+      found = VuccPoint(*vucc, point, fault);
+      coarse = true;
+    }
+  return found;
+}
+
 // Half the unit of the last digit written in `text` (0.5 for "1234", 0.05 for "1234.5").
 double HalfLastDigit(std::string_view text) {
   const std::size_t point = text.find('.');
@@ -160,6 +173,12 @@ void AppendCheckLine(std::string& out, const AdifOptions& options, std::size_t n
 
 }  // namespace
 
+bool WorkedStationPoint(const AdifRecordValues& values, CliPoint& point, std::string& fault) {
+  bool coarse = false;
+  fault.clear();
+  return WorkedPoint(values, point, coarse, fault) == Found::kYes;
+}
+
 AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions& options, std::size_t number,
                               std::string& check_lines) {
   using Outcome = AdifRecordPlan::Outcome;
@@ -181,15 +200,7 @@ AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions&
     own = *options.from;
     found = Found::kYes;
   }
-  if (found == Found::kYes) {
-    found = StationPoint(values, AdifName::kGridsquare, AdifName::kGridsquareExt, AdifName::kLat,
-                         AdifName::kLon, other, plan.coarse, plan.fault);
-    if (found == Found::kNone)
-      if (const std::optional<std::string_view> vucc = Given(values, AdifName::kVuccGrids)) {
-        found = VuccPoint(*vucc, other, plan.fault);
-        plan.coarse = true;
-      }
-  }
+  if (found == Found::kYes) found = WorkedPoint(values, other, plan.coarse, plan.fault);
   if (found != Found::kYes) {
     plan.outcome = found == Found::kBad ? Outcome::kBad : Outcome::kNoLocation;
     plan.coarse = false;

@@ -41,6 +41,11 @@ struct AdifRecordPlan {
   bool disagrees = false;
 };
 
+// The worked station's location in a record, as PlanAdifRecord reads it: GRIDSQUARE (with
+// GRIDSQUARE_EXT), else LAT and LON, else where the squares of VUCC_GRIDS meet. False when the record
+// has none (`fault` empty) or when the one it has is no location (`fault` says which field and why).
+bool WorkedStationPoint(const AdifRecordValues& values, CliPoint& point, std::string& fault);
+
 // Plans record `number` (counted from 1): with --check, the lines for its disagreements are appended
 // to `check_lines`.
 AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions& options, std::size_t number,

@@ -19,6 +19,7 @@ constexpr struct {
     {"DISTANCE", AdifName::kDistance},
     {"ANT_AZ", AdifName::kAntAz},
     {"ANT_PATH", AdifName::kAntPath},
+    {"BAND", AdifName::kBand},
 };
 
 char Upper(char ch) {
@@ -39,7 +40,7 @@ AdifName AdifNameOf(std::string_view name) {
   if (name.size() < 3 || name.size() > 17) return AdifName::kOther;
   const char first = Upper(name.front());
   if (first != 'C' && first != 'M' && first != 'G' && first != 'L' && first != 'V' && first != 'D' &&
-      first != 'A')
+      first != 'A' && first != 'B')
     return AdifName::kOther;
   for (const auto& entry : kNames)
     if (entry.name.size() == name.size() && SameAdifName(entry.name, name)) return entry.field;

@@ -21,6 +21,7 @@ enum class AdifName {
   kDistance,
   kAntAz,
   kAntPath,
+  kBand,
   kOther,
 };
 

@@ -281,10 +281,9 @@ MapLegend DrawMap(cairo_t* cr, const MapRequest& request, const WorldData& world
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
 
-  // The sea, and everything on it kept inside the disc.
-  cairo_save(cr);
+  // The sea. Everything on it is cut at the rim by the clipper itself: a clip path in cairo would
+  // cost the whole map some twenty times the drawing.
   cairo_arc(cr, layout.centre_x, layout.centre_y, layout.radius, 0, 2 * M_PI);
-  cairo_clip_preserve(cr);
   Source(cr, kSea);
   cairo_fill(cr);
 
@@ -382,7 +381,6 @@ MapLegend DrawMap(cairo_t* cr, const MapRequest& request, const WorldData& world
     StrokeLines(cr, layout, {clipper.Geodesic(target.long_path_bearing, target.long_path_km)});
     cairo_set_dash(cr, nullptr, 0, 0);
   }
-  cairo_restore(cr);
 
   // The rim, and the bearings round it.
   Source(cr, kInk);

@@ -4,19 +4,28 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/adif_fill.h"
 #include "cli/point_text.h"
 #include "cli/results.h"
 #include "core/echo_text.h"
 #include "core/long_path.h"
 #include "core/longitude.h"
 #include "core/number_text.h"
+#include "logs/adi_copy.h"
+#include "logs/adif_copy.h"
+#include "logs/adx_copy.h"
+#include "logs/contact_squares.h"
 #include "map/drawing.h"
 #include "map/world_data.h"
 
@@ -132,6 +141,91 @@ std::string ProgramDirectory() {
   return directory.substr(0, directory.rfind('/'));
 }
 
+// Reads a log, copying nothing: each record's worked station, where it has a location, becomes a
+// contact, and its squares and fields are gathered.
+class ContactCollector : public AdifRecordHandler, public AdifSink {
+ public:
+  ContactCollector(const std::string& log, const std::string& band, MapRequest& request)
+      : log_(log), band_(band), request_(request) {}
+
+  AdifEdit Record(std::size_t number, const AdifRecordValues& values) override {
+    if (!band_.empty()) {
+      const std::optional<std::string_view> band = values.Get(AdifName::kBand);
+      if (!band || !SameAdifName(Trimmed(*band), band_)) return {};
+    }
+    CliPoint point;
+    std::string fault;
+    if (!WorkedStationPoint(values, point, fault)) {
+      if (!fault.empty()) Complain(log_ + ": record " + std::to_string(number) + ": " + fault);
+      return {};
+    }
+    const GeoPoint at = GeoOf(point);
+    request_.contacts.push_back(at);
+    const ContactSquares worked =
+        ContactSquaresOf(values.Get(AdifName::kGridsquare), values.Get(AdifName::kVuccGrids),
+                         ContactPointDegrees{at.lat, at.lon});
+    for (const std::string& square : worked.squares)
+      squares_.push_back(square);
+    for (const std::string& field : worked.fields)
+      fields_.push_back(field);
+    return {};
+  }
+  void Unreadable(std::size_t number, std::string_view field, std::string_view fault) override {
+    Complain(log_ + ": record " + std::to_string(number) +
+             (field.empty() ? "" : " (" + std::string(field) + ")") +
+             " cannot be read: " + std::string(fault));
+  }
+  bool Write(std::string_view) override { return true; }
+
+  // The squares and fields, each once.
+  void Finish() {
+    for (std::vector<std::string>* list : {&squares_, &fields_}) {
+      std::sort(list->begin(), list->end());
+      list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    request_.squares = squares_;
+    request_.fields = fields_;
+  }
+
+ private:
+  static std::string_view Trimmed(std::string_view text) {
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return {};
+    return text.substr(start, text.find_last_not_of(" \t\r\n") - start + 1);
+  }
+
+  const std::string& log_;
+  const std::string& band_;
+  MapRequest& request_;
+  std::vector<std::string> squares_, fields_;
+};
+
+// The contacts of the log at `path` into the request; false with the message written when the log
+// cannot be read.
+bool ReadLog(const std::string& path, const std::string& band, MapRequest& request) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    Complain(path + ": " + std::strerror(errno));
+    return false;
+  }
+  request.has_log = true;
+  ContactCollector collector(path, band, request);
+  AdifCopy copy(collector, collector);
+  std::string first(4096, '\0');
+  first.resize(std::fread(first.data(), 1, first.size(), file));
+  std::string xml_error;
+  const int error = LooksLikeAdx(first) ? CopyAdx(file, std::move(first), copy, xml_error)
+                                        : CopyAdi(file, std::move(first), copy);
+  std::fclose(file);
+  if (error != 0) {
+    Complain(path + ": " + std::strerror(error));
+    return false;
+  }
+  if (!xml_error.empty()) Complain(path + ": " + xml_error);
+  collector.Finish();
+  return true;
+}
+
 bool ParseRings(const std::string& text, std::vector<double>& rings) {
   if (text == "auto") return true;
   std::stringstream list(text);
@@ -231,6 +325,8 @@ int Run(const Settings& settings, const CLI::Option& from_option) {
     request.targets.push_back(target);
   }
 
+  if (!settings.adif.empty() && !ReadLog(settings.adif, settings.band, request)) return kBadData;
+
   WorldData world;
   if (!LoadWorldData(ProgramDirectory(), world, error)) {
     Complain(error);
@@ -276,6 +372,10 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"auto", "fields", "squares", "none"}));
   app.add_flag("--no-borders", settings.no_borders, "No country borders");
   app.add_flag("--long-path", settings.long_path, "Also each target's long path, the other way round");
+  CLI::Option* adif = app.add_option(
+      "--adif", settings.adif, "An ADIF log (ADI or ADX): its contacts plotted, their squares shaded");
+  app.add_option("--band", settings.band, "With --adif, only the contacts on BAND (20m, 2m, 70cm)")
+      ->needs(adif);
   app.add_option("--title", settings.title,
                  "The map's title (default: \"Map from\" and the centre's square)");
   app.add_option("--format", settings.format,
