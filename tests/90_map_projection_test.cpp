@@ -25,22 +25,11 @@ GeoPoint DirectFrom(GeoPoint from, double azimuth, double km) {
   return to;
 }
 
-// The centres the map is checked from: both poles, the 180th meridian, 0/0, FN31pr and four whose
-// antipode is on land.
-const GeoPoint kCentres[] = {{90, 0},
-                             {-90, 0},
-                             {0, 180},
-                             {0, 0},
-                             {41.7292, -72.7083},
-                             {21.3069, -157.8583},
-                             {-24.7821, -65.4232},
-                             {40.4168, -3.7038},
-                             {-41.2865, 174.7762}};
-
 TEST(MapProjection, RingsPassThroughThePointsTheDistanceCommandPutsAtTheirDistance) {
   // A whole-earth PNG of 2000 pixels, as the benchmark draws: the ring at D km and every point
   // `distance` reports at D km, all round, agree to half a pixel.
-  for (const GeoPoint centre : kCentres) {
+  for (const MapTestCentre& test : kMapTestCentres) {
+    const GeoPoint centre = test.point;
     const MapProjection projection(centre);
     MapRequest request;
     request.centre = centre;

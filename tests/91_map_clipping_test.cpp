@@ -13,18 +13,6 @@
 
 namespace {
 
-const GeoPoint kCentres[] = {{90, 0},
-                             {-90, 0},
-                             {0, 180},
-                             {0, 0},
-                             {41.7292, -72.7083},
-                             {21.3069, -157.8583},
-                             {-24.7821, -65.4232},
-                             {40.4168, -3.7038},
-                             {-41.2865, 174.7762}};
-const char* const kNames[] = {"north pole", "south pole", "0/180",  "0/0",       "FN31pr",
-                              "Honolulu",   "Salta",      "Madrid", "Wellington"};
-
 double Distance(PlanePoint a, PlanePoint b) {
   return std::hypot(a.x - b.x, a.y - b.y);
 }
@@ -77,13 +65,14 @@ double ReferenceLandFraction(GeoPoint centre, int steps) {
 TEST(MapClipping, TheLandsShareOfTheDiscAgreesWithPointInPolygon) {
   // Done naively, land that holds the antipode (Botswana for Honolulu, China for Salta, New Zealand
   // for Madrid, Spain for Wellington) fills the whole disc, or none of it where it should.
-  for (std::size_t i = 0; i < std::size(kCentres); ++i) {
-    const double drawn = DrawnLandFraction(kCentres[i], 500);
-    const double reference = ReferenceLandFraction(kCentres[i], 90);
-    std::printf("land fraction from %s: drawn %.4f, point-in-polygon %.4f\n", kNames[i], drawn, reference);
-    EXPECT_NEAR(drawn, reference, 0.02) << kNames[i];
-    EXPECT_GT(drawn, 0.15) << kNames[i];
-    EXPECT_LT(drawn, 0.45) << kNames[i];
+  for (std::size_t i = 0; i < std::size(kMapTestCentres); ++i) {
+    const double drawn = DrawnLandFraction(kMapTestCentres[i].point, 500);
+    const double reference = ReferenceLandFraction(kMapTestCentres[i].point, 90);
+    std::printf("land fraction from %s: drawn %.4f, point-in-polygon %.4f\n", kMapTestCentres[i].name, drawn,
+                reference);
+    EXPECT_NEAR(drawn, reference, 0.02) << kMapTestCentres[i].name;
+    EXPECT_GT(drawn, 0.15) << kMapTestCentres[i].name;
+    EXPECT_LT(drawn, 0.45) << kMapTestCentres[i].name;
   }
 }
 
@@ -153,8 +142,8 @@ TEST(MapClipping, RingContainmentFollowsTheRingsOrientation) {
 }
 
 TEST(MapClipping, NoStrokedSegmentJumpsAcrossTheDisc) {
-  for (std::size_t i = 0; i < std::size(kCentres); ++i) {
-    const MapProjection projection(kCentres[i]);
+  for (std::size_t i = 0; i < std::size(kMapTestCentres); ++i) {
+    const MapProjection projection(kMapTestCentres[i].point);
     const double tolerance = 10;  // km: half a pixel of a 2000-pixel map
     const MapClipper clipper(projection, projection.RimKm(), tolerance);
     const WorldOnMap world = ProjectWorld(TestWorld(), clipper, true);
@@ -166,7 +155,7 @@ TEST(MapClipping, NoStrokedSegmentJumpsAcrossTheDisc) {
             longest = std::max(longest, Distance(piece.points[k - 1], piece.points[k]));
             ASSERT_LE(std::hypot(piece.points[k].x, piece.points[k].y), clipper.clip_km() + 1e-6);
           }
-    EXPECT_LE(longest, 2 * tolerance) << kNames[i];
+    EXPECT_LE(longest, 2 * tolerance) << kMapTestCentres[i].name;
   }
 }
 

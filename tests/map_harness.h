@@ -6,6 +6,25 @@
 
 #include "map/world_data.h"
 
+// The centres the map is checked from: both poles, the 180th meridian, 0/0, FN31pr, and four whose
+// antipode is on land (Honolulu's in Botswana, Salta's in China, Madrid's on New Zealand's coast,
+// Wellington's in Spain).
+struct MapTestCentre {
+  const char* name;
+  GeoPoint point;
+};
+inline constexpr MapTestCentre kMapTestCentres[] = {
+    {"north pole", {90, 0}},
+    {"south pole", {-90, 0}},
+    {"0/180", {0, 180}},
+    {"0/0", {0, 0}},
+    {"FN31pr", {41.7292, -72.7083}},
+    {"Honolulu", {21.3069, -157.8583}},
+    {"Salta", {-24.7821, -65.4232}},
+    {"Madrid", {40.4168, -3.7038}},
+    {"Wellington", {-41.2865, 174.7762}},
+};
+
 // Natural Earth's data as the program reads it (data/natural-earth-50m.txt of the source tree).
 const WorldData& TestWorld();
 
