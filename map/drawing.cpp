@@ -43,11 +43,24 @@ void Source(cairo_t* cr, const Colour& colour) {
 }
 
 // Text with its reference point at (x, y): `align` 0 left, 0.5 centre, 1 right; vertically centred.
-void Text(cairo_t* cr, double x, double y, const std::string& text, double align = 0) {
+// With a halo, a paper-coloured outline first keeps it readable over lines and land.
+void Text(cairo_t* cr, double x, double y, const std::string& text, double align = 0, bool halo = false) {
   cairo_text_extents_t extents;
   cairo_text_extents(cr, text.c_str(), &extents);
-  cairo_move_to(cr, x - extents.x_bearing - align * extents.width,
-                y - extents.y_bearing - extents.height / 2);
+  const double left = x - extents.x_bearing - align * extents.width;
+  const double baseline = y - extents.y_bearing - extents.height / 2;
+  if (halo) {
+    cairo_font_extents_t font;
+    cairo_font_extents(cr, &font);
+    cairo_save(cr);
+    cairo_move_to(cr, left, baseline);
+    cairo_text_path(cr, text.c_str());
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+    cairo_set_line_width(cr, font.ascent * 0.3);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+  }
+  cairo_move_to(cr, left, baseline);
   cairo_show_text(cr, text.c_str());
 }
 
@@ -399,7 +412,7 @@ MapLegend DrawMap(cairo_t* cr, const MapRequest& request, const WorldData& world
   for (const double ring : layout.rings_km) {
     const double angle = 4 * M_PI / 180, r = ring * layout.units_per_km;
     Text(cr, layout.centre_x + r * std::sin(angle) + layout.font * 0.2, layout.centre_y - r * std::cos(angle),
-         DistanceLabel(ring, request.units));
+         DistanceLabel(ring, request.units), 0, true);
   }
 
   // Targets.
@@ -424,7 +437,7 @@ MapLegend DrawMap(cairo_t* cr, const MapRequest& request, const WorldData& world
     const bool left = placed.x > layout.centre_x;
     Source(cr, kInk);
     Text(cr, placed.x + (left ? -1 : 1) * layout.font * 0.7, placed.y - layout.font * 0.8, target.label,
-         left ? 1 : 0);
+         left ? 1 : 0, true);
     legend.targets.push_back(placed);
   }
   // The centre.
