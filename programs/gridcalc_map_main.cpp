@@ -359,7 +359,7 @@ int main(int argc, char** argv) {
   app.add_option("-o", settings.output, "FILE.svg, FILE.pdf or FILE.png")->required();
   CLI::Option* size =
       app.add_option("--size", settings.size, "A square drawing of PX pixels (points for SVG and PDF)")
-          ->check(CLI::Range(200, 20000));
+          ->check(CLI::Range(200, 10000));
   app.add_option("--page", settings.page, "A page: A4 (default for SVG and PDF), A3 or letter")
       ->check(CLI::IsMember({"A4", "A3", "letter"}))
       ->excludes(size);
