@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -182,71 +183,81 @@ bool LoadWorldData(const std::string& program_directory, WorldData& data, std::s
   return false;
 }
 
+namespace {
+
+// Whether the edge from a to b (the short way round) crosses the meridian of `point` north of it, the
+// half-open rule counting a vertex on the meridian once.
+bool CrossesNorthOf(const GeoPoint& a, const GeoPoint& b, GeoPoint point) {
+  const double step = std::remainder(b.lon - a.lon, 360.0);
+  const double from = std::remainder(a.lon - point.lon, 360.0), to = from + step;
+  if ((from > 0) == (to > 0) || std::fabs(from) >= 180 || std::fabs(to) >= 180) return false;
+  return a.lat + (b.lat - a.lat) * (0 - from) / step > point.lat;
+}
+
+// Right of a ring from how often it crosses the point's ray to the North Pole, how it goes round the
+// pole and, for one that goes round neither, whether it is clockwise in the plane.
+bool RightOfTurning(bool odd, int rounds, bool clockwise) {
+  if (rounds == 0) return clockwise ? odd : !odd;
+  return rounds > 0 ? odd : !odd;  // East: the land to the south, which the ray leaves
+}
+
+// The degree of longitude a longitude lies in, 0 for -180 to -179 up to 359 for 179 to 180 (and 180).
+std::size_t DegreeOf(double lon) {
+  const long degree = static_cast<long>(std::floor(lon)) + 180;
+  return static_cast<std::size_t>(((degree % 360) + 360) % 360);
+}
+
+}  // namespace
+
 bool RightOfRing(const std::vector<GeoPoint>& ring, GeoPoint point) {
-  // A ray from the point to the North Pole along its meridian: how often the ring crosses it, how far
-  // the ring turns round the pole, and its area in the plane of longitude (unwrapped) and latitude.
   int crossings = 0;
   double turn = 0, area = 0;
   for (std::size_t i = 0; i < ring.size(); ++i) {
     const GeoPoint& a = ring[i == 0 ? ring.size() - 1 : i - 1];
     const GeoPoint& b = ring[i];
     const double step = std::remainder(b.lon - a.lon, 360.0);
-    const double from = std::remainder(a.lon - point.lon, 360.0), to = from + step;
-    if ((from > 0) != (to > 0) && std::fabs(from) < 180 && std::fabs(to) < 180) {
-      const double lat = a.lat + (b.lat - a.lat) * (0 - from) / step;
-      if (lat > point.lat) ++crossings;
-    }
-    area += step * (a.lat + b.lat) / 2;  // the trapezoid under the edge
+    if (CrossesNorthOf(a, b, point)) ++crossings;
+    area += step * (a.lat + b.lat) / 2;  // the trapezoid under the edge: clockwise is positive
     turn += step;
   }
-  const bool odd = crossings % 2 == 1;
-  const int rounds = static_cast<int>(std::lround(turn / 360));
-  if (rounds == 0) return area > 0 ? odd : !odd;  // clockwise: a positive area under a West-to-East top
-  return rounds > 0 ? odd : !odd;                 // East: the land to the south, which the ray leaves
+  return RightOfTurning(crossings % 2 == 1, static_cast<int>(std::lround(turn / 360)), area > 0);
 }
 
 LandRings::LandRings(const WorldData& world)
-    : rings(world.LandRingPoints()), is_hole(world.land_ring_is_hole) {
-  for (const std::vector<GeoPoint>& ring : rings) {
-    Extent extent;
-    double lon = ring.empty() ? 0 : ring.back().lon, turn = 0, area = 0;
-    extent.west = extent.east = lon;
-    extent.north = -90;
+    : rings(world.LandRingPoints()), is_hole(world.land_ring_is_hole), edges_by_degree_(360) {
+  for (std::size_t r = 0; r < rings.size(); ++r) {
+    const std::vector<GeoPoint>& ring = rings[r];
+    double turn = 0, area = 0;
     for (std::size_t i = 0; i < ring.size(); ++i) {
       const GeoPoint& a = ring[i == 0 ? ring.size() - 1 : i - 1];
       const double step = std::remainder(ring[i].lon - a.lon, 360.0);
       area += step * (a.lat + ring[i].lat) / 2;
       turn += step;
-      lon += step;
-      extent.west = std::min(extent.west, lon);
-      extent.east = std::max(extent.east, lon);
-      extent.north = std::max(extent.north, ring[i].lat);
+      const double west = std::min(a.lon, a.lon + step), east = std::max(a.lon, a.lon + step);
+      for (double degree = std::floor(west); degree <= east; ++degree)
+        edges_by_degree_[DegreeOf(degree)].push_back({r, i});
     }
-    extent.round_a_pole = std::lround(turn / 360) != 0;
-    extent.clockwise = area > 0;
-    extents_.push_back(extent);
+    turning_.push_back({static_cast<int>(std::lround(turn / 360)), area > 0});
   }
-}
-
-bool LandRings::RightOf(std::size_t ring, GeoPoint point) const {
-  const Extent& extent = extents_[ring];
-  if (!extent.round_a_pole) {
-    bool within = false;
-    for (const double turn : {-360.0, 0.0, 360.0})
-      within = within || (point.lon + turn >= extent.west && point.lon + turn <= extent.east);
-    if (!within || point.lat > extent.north) return !extent.clockwise;
-  }
-  return RightOfRing(rings[ring], point);
 }
 
 bool LandRings::Holds(GeoPoint point) const {
+  std::vector<bool> odd(rings.size(), false);
+  for (const Edge& edge : edges_by_degree_[DegreeOf(point.lon)]) {
+    const std::vector<GeoPoint>& ring = rings[edge.ring];
+    if (CrossesNorthOf(ring[edge.to == 0 ? ring.size() - 1 : edge.to - 1], ring[edge.to], point))
+      odd[edge.ring] = !odd[edge.ring];
+  }
+  const auto right_of = [&](std::size_t r) {
+    return RightOfTurning(odd[r], turning_[r].rounds, turning_[r].clockwise);
+  };
   bool in_polygon = false;
   for (std::size_t i = 0; i < rings.size(); ++i) {
     if (!is_hole[i]) {
       if (in_polygon) return true;
-      in_polygon = RightOf(i, point);
+      in_polygon = right_of(i);
     } else if (in_polygon) {
-      in_polygon = RightOf(i, point);
+      in_polygon = right_of(i);
     }
   }
   return in_polygon;

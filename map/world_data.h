@@ -47,16 +47,17 @@ struct LandRings {
   bool Holds(GeoPoint point) const;
 
  private:
-  // What decides most points without walking the ring: a ring that goes round no pole, whose
-  // longitudes (unwrapped) and northernmost latitude a point lies outside of, does not cross the
-  // point's ray to the North Pole, so holds it only if it is anticlockwise.
-  struct Extent {
-    bool round_a_pole = false;
+  // How each ring turns, and its edges filed by the degree of longitude they span, so that a point's
+  // ray to the North Pole meets only the edges of its own degree.
+  struct Turning {
+    int rounds = 0;  // round the pole: 1 East, -1 West, 0 not
     bool clockwise = false;
-    double north = 0, west = 0, east = 0;
   };
-  std::vector<Extent> extents_;
-  bool RightOf(std::size_t ring, GeoPoint point) const;
+  struct Edge {
+    std::size_t ring, to;  // the edge from point to - 1 (the last for 0) to point `to`
+  };
+  std::vector<Turning> turning_;
+  std::vector<std::vector<Edge>> edges_by_degree_;
 };
 
 // Whether `point` lies to the right of `ring` walked on the sphere (edges the short way round in
