@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct Run {
   double seconds = 0;
@@ -15,9 +16,12 @@ struct Run {
   int status = -1;
 };
 
-// Runs `program` with standard input from `input` and standard output to /dev/null.
-inline Run Measure(const char* program, const char* argument1, const char* argument2,
-                   const std::string& input) {
+// Runs `program` with `arguments`, standard input from `input` and standard output to /dev/null.
+inline Run Measure(const char* program, const std::vector<std::string>& arguments, const std::string& input) {
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -25,7 +29,7 @@ inline Run Measure(const char* program, const char* argument1, const char* argum
         std::freopen("/dev/null", "wb", stdout) == nullptr ||
         std::freopen("/dev/null", "wb", stderr) == nullptr)
       _exit(126);
-    execlp(program, program, argument1, argument2, static_cast<char*>(nullptr));
+    execvp(program, argv.data());
     _exit(127);
   }
   int status = 0;
@@ -36,4 +40,13 @@ inline Run Measure(const char* program, const char* argument1, const char* argum
   run.peak_kib = usage.ru_maxrss;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// Runs `program` with one or two arguments (a null second is none), standard input from `input` and
+// standard output to /dev/null.
+inline Run Measure(const char* program, const char* argument1, const char* argument2,
+                   const std::string& input) {
+  std::vector<std::string> arguments{argument1};
+  if (argument2 != nullptr) arguments.emplace_back(argument2);
+  return Measure(program, arguments, input);
 }

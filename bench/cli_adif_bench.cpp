@@ -2,7 +2,8 @@
 // batch over the same square pairs in the same run (the best of three runs of each): records per second
 // of each (target: adif at least half of batch's rate), and adif's peak resident memory (target: under
 // 8 MiB whatever the log's size, shown at a tenth of the records and at all of them). The number of
-// records is the first argument (1000000 by default); CI passes a small one.
+// records is the first argument (1000000 by default); CI passes a small one. Beside them, the peak memory
+// of two hostile ADX documents (target: the same bound).
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -33,6 +34,25 @@ void WriteLog(const std::string& log_path, const std::string& pairs_path, long c
   std::fclose(pairs);
 }
 
+// The ADX documents that took memory many times their size: one record of 5 million empty fields,
+// and elements nested 3 million deep.
+void WriteHostileAdx(const std::string& fields_path, const std::string& deep_path) {
+  std::FILE* fields = std::fopen(fields_path.c_str(), "wb");
+  std::fputs("<?xml version=\"1.0\"?><ADX><RECORDS><RECORD>", fields);
+  for (int i = 0; i < 5000000; ++i)
+    std::fputs("<a/>", fields);
+  std::fputs("</RECORD></RECORDS></ADX>", fields);
+  std::fclose(fields);
+  std::FILE* deep = std::fopen(deep_path.c_str(), "wb");
+  std::fputs("<?xml version=\"1.0\"?><ADX>", deep);
+  for (int i = 0; i < 3000000; ++i)
+    std::fputs("<a>", deep);
+  for (int i = 0; i < 3000000; ++i)
+    std::fputs("</a>", deep);
+  std::fputs("</ADX>", deep);
+  std::fclose(deep);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +79,11 @@ int main(int argc, char** argv) {
     batch = round == 0 ? b : best(batch, b);
   }
   const Run adif_tenth = Measure(GRIDCALC_CLI_BINARY, "adif", "-", tenth);
+  const std::string fields = std::string(directory) + "/fields.adx",
+                    deep = std::string(directory) + "/deep.adx";
+  WriteHostileAdx(fields, deep);
+  const Run adx_fields = Measure(GRIDCALC_CLI_BINARY, "adif", "-", fields);
+  const Run adx_deep = Measure(GRIDCALC_CLI_BINARY, "adif", "-", deep);
 
   std::printf("%-46s %14s %14s %s\n", "figure", "adif", "batch", "target");
   std::printf("%-46s %14.0f %14.0f %s\n", "records (square pairs) per second", per_second(adif),
@@ -69,9 +94,16 @@ int main(int argc, char** argv) {
               batch.peak_kib, "< 8192 KiB");
   std::printf("%-46s %10ld KiB %14s %s\n", "peak resident memory, a tenth of the records",
               adif_tenth.peak_kib, "", "the same: flat");
-  std::printf("(%ld records; exit statuses %d %d %d)\n", records, adif.status, adif_tenth.status,
-              batch.status);
+  std::printf("%-46s %10ld KiB %14s %s\n", "peak resident memory, ADX of 5e6 empty fields",
+              adx_fields.peak_kib, "", "< 8192 KiB");
+  std::printf("%-46s %10ld KiB %14s %s\n", "peak resident memory, ADX nested 3e6 deep", adx_deep.peak_kib, "",
+              "< 8192 KiB");
+  std::printf("(%ld records; exit statuses %d %d %d, ADX %d %d)\n", records, adif.status, adif_tenth.status,
+              batch.status, adx_fields.status, adx_deep.status);
   std::system(("rm -rf '" + std::string(directory) + "'").c_str());
   // Only a program that did not run at all is a failure here; no time or size is asserted.
-  return adif.status == 0 && adif_tenth.status == 0 && (batch.status == 0 || batch.status == 1) ? 0 : 1;
+  return adif.status == 0 && adif_tenth.status == 0 && (batch.status == 0 || batch.status == 1) &&
+                 adx_fields.status == 1 && adx_deep.status == 1
+             ? 0
+             : 1;
 }

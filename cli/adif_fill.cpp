@@ -39,19 +39,24 @@ enum class Found { kYes, kNone, kBad };
 // A station's location from its square (and the square's extension to 10 characters), else from its
 // latitude and longitude.
 Found StationPoint(const AdifRecordValues& values, AdifName grid_name, AdifName ext_name, AdifName lat_name,
-                   AdifName lon_name, CliPoint& point, bool& coarse, std::string& fault) {
+                   AdifName lon_name, CliPoint& point, AdifRecordPlan& plan) {
+  std::string& fault = plan.fault;
   if (const std::optional<std::string_view> grid = Given(values, grid_name)) {
     std::string text(*grid);
     const std::optional<std::string_view> ext = Given(values, ext_name);
-    // The extension carries characters 9 and 10, so it means something after 8 characters only.
-    if (ext && text.size() == 8) text.append(ext->substr(0, 2));
+    // The extension carries characters 9 and 10, so it means something after 8 characters only; the
+    // 11th and 12th of a 12-character square are more than a square here is read to.
+    if (ext && text.size() == 8) {
+      text.append(ext->substr(0, 2));
+      plan.cut_square = plan.cut_square || ext->size() > 2;
+    }
     const std::optional<std::string> square = NormalGridSquare(text);
     if (!square) {
       fault = std::string(ext && text.size() == 10 ? AdifNameText(ext_name) : AdifNameText(grid_name)) +
               ": \"" + std::string(text) + "\" is not a grid square";
       return Found::kBad;
     }
-    coarse = coarse || square->size() <= 4;
+    plan.coarse = plan.coarse || square->size() <= 4;
     point = SquarePoint(*square);
     return Found::kYes;
   }
@@ -72,6 +77,11 @@ Found StationPoint(const AdifRecordValues& values, AdifName grid_name, AdifName 
     }
     if (axis == 'N') point.lat = coordinate.value;
     if (axis == 'E') point.lon = WestFromTypedEast(coordinate.value);
+  }
+  // N000 00.000 E000 00.000 is what loggers write for a location they do not know.
+  if (point.lat == 0 && point.lon == 0) {
+    plan.unknown_location = true;
+    return Found::kNone;
   }
   point.kind = CliPoint::Kind::kCoordinates;
   point.square.clear();
@@ -126,19 +136,6 @@ Found VuccPoint(std::string_view list, CliPoint& point, std::string& fault) {
   return Found::kYes;
 }
 
-// The worked station's location: its square, else its latitude and longitude, else where the squares
-// of VUCC_GRIDS meet.
-Found WorkedPoint(const AdifRecordValues& values, CliPoint& point, bool& coarse, std::string& fault) {
-  Found found = StationPoint(values, AdifName::kGridsquare, AdifName::kGridsquareExt, AdifName::kLat,
-                             AdifName::kLon, point, coarse, fault);
-  if (found == Found::kNone)
-    if (const std::optional<std::string_view> vucc = Given(values, AdifName::kVuccGrids)) {
-      found = VuccPoint(*vucc, point, fault);
-      coarse = true;
-    }
-  return found;
-}
-
 // Half the unit of the last digit written in `text` (0.5 for "1234", 0.05 for "1234.5").
 double HalfLastDigit(std::string_view text) {
   const std::size_t point = text.find('.');
@@ -171,12 +168,34 @@ void AppendCheckLine(std::string& out, const AdifOptions& options, std::size_t n
   }
 }
 
+// The worked station's location: its square, else its latitude and longitude, else where the squares
+// of VUCC_GRIDS meet.
+Found WorkedPoint(const AdifRecordValues& values, CliPoint& point, AdifRecordPlan& plan) {
+  Found found = StationPoint(values, AdifName::kGridsquare, AdifName::kGridsquareExt, AdifName::kLat,
+                             AdifName::kLon, point, plan);
+  if (found == Found::kNone)
+    if (const std::optional<std::string_view> vucc = Given(values, AdifName::kVuccGrids)) {
+      found = VuccPoint(*vucc, point, plan.fault);
+      plan.coarse = true;
+    }
+  return found;
+}
+
 }  // namespace
 
-bool WorkedStationPoint(const AdifRecordValues& values, CliPoint& point, std::string& fault) {
-  bool coarse = false;
-  fault.clear();
-  return WorkedPoint(values, point, coarse, fault) == Found::kYes;
+bool WorkedStationOf(const AdifRecordValues& values, CliPoint& point, std::string& fault) {
+  AdifRecordPlan plan;
+  const bool found = WorkedPoint(values, point, plan) == Found::kYes;
+  fault = plan.fault;
+  return found;
+}
+
+bool OwnStationOf(const AdifRecordValues& values, CliPoint& point, std::string& fault) {
+  AdifRecordPlan plan;
+  const bool found = StationPoint(values, AdifName::kMyGridsquare, AdifName::kMyGridsquareExt,
+                                  AdifName::kMyLat, AdifName::kMyLon, point, plan) == Found::kYes;
+  fault = plan.fault;
+  return found;
 }
 
 AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions& options, std::size_t number,
@@ -195,17 +214,27 @@ AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions&
 
   CliPoint own, other;
   Found found = StationPoint(values, AdifName::kMyGridsquare, AdifName::kMyGridsquareExt, AdifName::kMyLat,
-                             AdifName::kMyLon, own, plan.coarse, plan.fault);
+                             AdifName::kMyLon, own, plan);
   if (found == Found::kNone && options.from) {
     own = *options.from;
     found = Found::kYes;
   }
-  if (found == Found::kYes) found = WorkedPoint(values, other, plan.coarse, plan.fault);
+  if (found == Found::kYes) found = WorkedPoint(values, other, plan);
+  // A record with its DISTANCE stays one whether or not its ANT_AZ can be filled: --bearing moves no
+  // record from one count to another.
+  const auto had_distance = [&] {
+    plan = AdifRecordPlan();
+    plan.outcome = Outcome::kHadDistance;
+    return plan;
+  };
   if (found != Found::kYes) {
+    if (!options.check && !want_distance) return had_distance();
     plan.outcome = found == Found::kBad ? Outcome::kBad : Outcome::kNoLocation;
-    plan.coarse = false;
+    plan.coarse = plan.cut_square = false;
+    plan.unknown_location = plan.unknown_location && found == Found::kNone;
     return plan;
   }
+  plan.unknown_location = false;
 
   const std::optional<std::string_view> path = Given(values, AdifName::kAntPath);
   const bool long_path = path && (*path == "L" || *path == "l");
@@ -219,8 +248,9 @@ AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions&
     distance_km = value.distance_km;
     bearing = value.bearing12;
   } else if (!result.zero_distance) {
+    if (!options.check && !want_distance) return had_distance();
     plan.outcome = Outcome::kAntipodal;
-    plan.coarse = false;
+    plan.coarse = plan.cut_square = false;
     return plan;
   }
   const std::string distance_text = FixedText(distance_km, 1, options.decimals);
@@ -273,6 +303,7 @@ void AdifSummary::Add(const AdifRecordPlan& plan, std::size_t number, std::FILE*
       break;
     case Outcome::kNoLocation:
       ++no_location_;
+      if (plan.unknown_location) ++unknown_location_;
       break;
     case Outcome::kAntipodal:
       ++antipodal_;
@@ -289,6 +320,10 @@ void AdifSummary::Add(const AdifRecordPlan& plan, std::size_t number, std::FILE*
       break;
   }
   if (plan.coarse && (plan.outcome == Outcome::kFilled || plan.outcome == Outcome::kReplaced)) ++coarse_;
+  if (plan.cut_square &&
+      (!plan.distance.empty() || !plan.bearing.empty() || plan.outcome == Outcome::kChecked))
+    ++cut_square_;
+  if (!plan.bearing.empty()) ++bearings_;
   if (plan.disagrees) ++disagreeing_;
 }
 
@@ -306,20 +341,28 @@ const char* Records(std::size_t count) {
 }
 }  // namespace
 
-void AdifSummary::Write(std::FILE* err, bool check) const {
+void AdifSummary::Write(std::FILE* err, bool check, bool bearing) const {
+  // The counts that are there only when something happened.
+  std::string unknown, cut;
+  if (unknown_location_ > 0)
+    unknown =
+        " (" + std::to_string(unknown_location_) + " with the unknown location N000 00.000 E000 00.000)";
+  if (cut_square_ > 0) cut = ", " + std::to_string(cut_square_) + " with a square cut to 10 characters";
   if (check) {
     std::fprintf(err,
-                 "gridcalc-cli: adif: %zu %s read, %zu checked, %zu disagreeing, %zu without a location, "
+                 "gridcalc-cli: adif: %zu %s read, %zu checked, %zu disagreeing, %zu without a location%s%s, "
                  "%zu bad\n",
-                 read_, Records(read_), checked_, disagreeing_, no_location_, bad_);
+                 read_, Records(read_), checked_, disagreeing_, no_location_, unknown.c_str(), cut.c_str(),
+                 bad_);
     return;
   }
-  std::string antipodal, replaced;
+  std::string antipodal, replaced, bearings;
   if (replaced_ > 0) replaced = ", " + std::to_string(replaced_) + " replaced";
   if (antipodal_ > 0) antipodal = ", " + std::to_string(antipodal_) + " antipodal (no single distance)";
+  if (bearing) bearings = ", " + std::to_string(bearings_) + " ANT_AZ filled";
   std::fprintf(err,
                "gridcalc-cli: adif: %zu %s read, %zu filled%s, %zu already had a distance, %zu without a "
-               "location, %zu from 4- or 2-character squares%s, %zu bad\n",
-               read_, Records(read_), filled_, replaced.c_str(), had_distance_, no_location_, coarse_,
-               antipodal.c_str(), bad_);
+               "location%s, %zu from 4- or 2-character squares%s%s%s, %zu bad\n",
+               read_, Records(read_), filled_, replaced.c_str(), had_distance_, no_location_, unknown.c_str(),
+               coarse_, cut.c_str(), antipodal.c_str(), bearings.c_str(), bad_);
 }

@@ -34,22 +34,27 @@ struct AdifRecordPlan {
     kUnchecked,    // --check: nothing to compare
   };
   Outcome outcome = Outcome::kNoLocation;
-  std::string distance;  // the DISTANCE to write, or empty
-  std::string bearing;   // the ANT_AZ to add, or empty
-  bool coarse = false;   // a 4- or 2-character square (or VUCC_GRIDS) placed a station
-  std::string fault;     // kBad: the field and what is wrong with it
+  std::string distance;           // the DISTANCE to write, or empty
+  std::string bearing;            // the ANT_AZ to add, or empty
+  bool coarse = false;            // a 4- or 2-character square (or VUCC_GRIDS) placed a station
+  bool cut_square = false;        // an _EXT made a square longer than 10 characters: read to 10
+  bool unknown_location = false;  // kNoLocation: a station at N000 00.000 E000 00.000, the unknown one
+  std::string fault;              // kBad: the field and what is wrong with it
   bool disagrees = false;
 };
-
-// The worked station's location in a record, as PlanAdifRecord reads it: GRIDSQUARE (with
-// GRIDSQUARE_EXT), else LAT and LON, else where the squares of VUCC_GRIDS meet. False when the record
-// has none (`fault` empty) or when the one it has is no location (`fault` says which field and why).
-bool WorkedStationPoint(const AdifRecordValues& values, CliPoint& point, std::string& fault);
 
 // Plans record `number` (counted from 1): with --check, the lines for its disagreements are appended
 // to `check_lines`.
 AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions& options, std::size_t number,
                               std::string& check_lines);
+
+// Where a record's own station was, as the fill reads it: MY_GRIDSQUARE (finer with
+// MY_GRIDSQUARE_EXT), else MY_LAT and MY_LON. True with the point; false with `fault` empty when the
+// record does not say (N000 00.000 E000 00.000 included), or with the field and what is wrong with it.
+bool OwnStationOf(const AdifRecordValues& values, CliPoint& point, std::string& fault);
+// Where the worked station was, as the fill reads it: GRIDSQUARE (finer with GRIDSQUARE_EXT), else
+// LAT and LON, else where the squares of VUCC_GRIDS meet; true and false as for OwnStationOf.
+bool WorkedStationOf(const AdifRecordValues& values, CliPoint& point, std::string& fault);
 
 // The counts for the summary, and the messages for bad records.
 class AdifSummary {
@@ -58,11 +63,13 @@ class AdifSummary {
   void Add(const AdifRecordPlan& plan, std::size_t number, std::FILE* err);
   // A record the reader could not read.
   void AddUnreadable(std::size_t number, std::string_view field, std::string_view fault, std::FILE* err);
-  void Write(std::FILE* err, bool check) const;
+  // `bearing`: ANT_AZ was asked for, and its count is shown.
+  void Write(std::FILE* err, bool check, bool bearing) const;
   bool any_bad() const { return bad_ > 0; }
   bool any_disagreeing() const { return disagreeing_ > 0; }
 
  private:
   std::size_t read_ = 0, filled_ = 0, replaced_ = 0, had_distance_ = 0, no_location_ = 0, coarse_ = 0,
-              antipodal_ = 0, bad_ = 0, checked_ = 0, disagreeing_ = 0;
+              antipodal_ = 0, bad_ = 0, checked_ = 0, disagreeing_ = 0, unknown_location_ = 0,
+              cut_square_ = 0, bearings_ = 0;
 };

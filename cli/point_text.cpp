@@ -10,6 +10,7 @@
 #include "core/longitude.h"
 #include "core/number_text.h"
 #include "core/status_codes.h"
+#include "logs/adif_location.h"
 
 namespace {
 
@@ -92,34 +93,13 @@ int SplitParts(std::string_view body, std::string_view parts[3]) {
   return count;
 }
 
-// The two halves of an ADIF location, "N041" and "42.870".
-bool IsAdifDegrees(std::string_view text) {
-  return text.size() == 4 && IsHemisphereLetter(text[0]) &&
-         std::isdigit(static_cast<unsigned char>(text[1])) &&
-         std::isdigit(static_cast<unsigned char>(text[2])) &&
-         std::isdigit(static_cast<unsigned char>(text[3]));
-}
-bool IsAdifMinutes(std::string_view text) {
-  if (text.size() < 4 || text[2] != '.') return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (i != 2 && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-  return true;
-}
-
 }  // namespace
 
 bool ParseAdifLocation(std::string_view text, CoordinateValue& coordinate) {
-  if (text.size() < 9 || text[4] != ' ' || !IsAdifDegrees(text.substr(0, 4)) ||
-      !IsAdifMinutes(text.substr(5)))
-    return false;
-  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-  const double degrees = (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
-  const ParsedNumber minutes = ParseNumberText(text.substr(5));
-  if (!minutes.valid() || !(minutes.value < 60)) return false;
-  double value = DegreesFromDms(degrees, static_cast<double>(minutes.value), 0, false);
-  if (letter == 'S' || letter == 'W') value = -value;
-  coordinate.value = value;
-  coordinate.axis = letter == 'N' || letter == 'S' ? 'N' : 'E';
+  const std::optional<AdifLocation> location = ReadAdifLocation(text);
+  if (!location) return false;
+  coordinate.value = location->degrees;
+  coordinate.axis = location->axis;
   return true;
 }
 
@@ -277,11 +257,12 @@ bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, H
   std::string_view lon_text;
   // ADIF locations, each split in two by its blank: joined again here.
   std::string joined_lat, joined_lon;
-  if (IsAdifDegrees(first) && next + 1 < tokens.size() && IsAdifMinutes(tokens[next + 1])) {
+  if (IsAdifLocationDegrees(first) && next + 1 < tokens.size() && IsAdifLocationMinutes(tokens[next + 1])) {
     joined_lat.assign(first).append(1, ' ').append(tokens[next + 1]);
     lat_text = joined_lat;
     next += 2;
-    if (next + 1 < tokens.size() && IsAdifDegrees(tokens[next]) && IsAdifMinutes(tokens[next + 1])) {
+    if (next + 1 < tokens.size() && IsAdifLocationDegrees(tokens[next]) &&
+        IsAdifLocationMinutes(tokens[next + 1])) {
       joined_lon.assign(tokens[next]).append(1, ' ').append(tokens[next + 1]);
       lon_text = joined_lon;
       next += 2;
@@ -298,7 +279,7 @@ bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, H
   } else if (next + 1 < tokens.size()) {
     lon_text = tokens[next + 1];
     next += 2;
-    if (IsAdifDegrees(lon_text) && next < tokens.size() && IsAdifMinutes(tokens[next])) {
+    if (IsAdifLocationDegrees(lon_text) && next < tokens.size() && IsAdifLocationMinutes(tokens[next])) {
       joined_lon.assign(lon_text).append(1, ' ').append(tokens[next++]);
       lon_text = joined_lon;
     }

@@ -25,9 +25,8 @@ struct CoordinateValue {
 // An ADIF location is taken too: see ParseAdifLocation.
 bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::string& error);
 
-// The location form of ADIF logs (LAT, LON, MY_LAT, MY_LON): XDDD MM.MMM, a hemisphere letter (any
-// case), three digits of degrees, one blank and the minutes, two digits below 60 and their decimals
-// (N041 42.870). The same value as the degrees:minutes form (41:42.870N). False for anything else.
+// The location form of ADIF logs (LAT, LON, MY_LAT, MY_LON) as ReadAdifLocation reads it
+// (logs/adif_location.h): N041 42.870. False for anything else.
 bool ParseAdifLocation(std::string_view text, CoordinateValue& coordinate);
 
 struct CliPoint {

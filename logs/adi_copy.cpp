@@ -59,7 +59,8 @@ int CopyAdi(std::FILE* in, std::string first, AdifCopy& copy) {
   AdifRecordValues values;
   while (reader.Next(unit) && !copy.failed()) {
     if (unit.result == AdiScanResult::kBad) {
-      if (!unit.continued) copy.handler().Unreadable(copy.NextNumber(), unit.fault_field, unit.fault);
+      // Named once, at the end of its last piece when it came in pieces.
+      copy.handler().Unreadable(copy.NextNumber(), unit.fault_field, unit.fault);
       copy.Write(unit.text);
       continue;
     }

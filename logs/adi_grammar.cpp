@@ -31,11 +31,36 @@ bool IsDigit(char ch) {
   return ch >= '0' && ch <= '9';
 }
 
+constexpr std::string_view kTooLong = "the record is longer than 1 MiB";
+
 // The first <EOR> (any case) whose '<' lies in [from, before), or npos; it must lie whole in `text`.
 std::size_t FindEndOfRecord(std::string_view text, std::size_t from, std::size_t before) {
   for (std::size_t i = text.find('<', from); i < before && i != std::string_view::npos;
        i = text.find('<', i + 1))
     if (SameAdifName(text.substr(i, kEndOfRecord.size()), kEndOfRecord)) return i;
+  return std::string_view::npos;
+}
+
+enum class FieldEnd { kYes, kNo, kNeedMore };
+
+// Whether a value ending at `at` ends where a field may: blank text, then '<'. Not past a record's
+// longest length, so a runaway length is told at once rather than read up to the limit.
+FieldEnd EndsAField(std::string_view text, std::size_t at) {
+  if (at >= kLongestAdiRecord) return FieldEnd::kNo;
+  for (std::size_t i = at; i < text.size(); ++i) {
+    if (text[i] == '<') return FieldEnd::kYes;
+    if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n') return FieldEnd::kNo;
+  }
+  return FieldEnd::kNeedMore;
+}
+
+// The first <EOR>, or with `header_allowed` <EOH>, that begins in `text` (`header`: which), or npos.
+std::size_t FindEndTag(std::string_view text, bool header_allowed, bool& header) {
+  for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1)) {
+    const std::string_view tag = text.substr(i, kEndOfRecord.size());
+    header = header_allowed && SameAdifName(tag, "<EOH>");
+    if (header || SameAdifName(tag, kEndOfRecord)) return i;
+  }
   return std::string_view::npos;
 }
 
@@ -123,10 +148,17 @@ AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed,
       length = length * 10 + static_cast<std::size_t>(text[k] - '0');
     field.value_begin = j + 1;
     const std::size_t value_end = field.value_begin + length;
-    // An <EOR> that begins inside the value: the length runs past the record.
+    // An <EOR> that begins inside the value is data when the length ends the value where a field may
+    // end (blank text, then a tag): a comment may quote a record. Elsewhere the length is wrong, runs
+    // past the record's end and would swallow the next one: the record is bad through that <EOR>, and
+    // the next record is read from there.
     const std::size_t eor = FindEndOfRecord(text, field.value_begin, value_end);
-    if (eor != std::string_view::npos && eor + kEndOfRecord.size() <= text.size())
-      return Bad(eor + kEndOfRecord.size(), "the field's length runs past the end of the record", name);
+    if (eor != std::string_view::npos && eor + kEndOfRecord.size() <= text.size()) {
+      const FieldEnd end = EndsAField(text, value_end);
+      if (end == FieldEnd::kNeedMore && !at_end) return NeedMore();
+      if (end != FieldEnd::kYes)
+        return Bad(eor + kEndOfRecord.size(), "the field's length runs past the end of the record", name);
+    }
     if (value_end + kEndOfRecord.size() - 1 > text.size()) {
       if (!at_end) return NeedMore();
       if (value_end > text.size())
@@ -156,33 +188,41 @@ bool AdiReader::ReadMore() {
 }
 
 bool AdiReader::Next(AdiUnit& unit) {
-  unit.continued = skipping_;
   unit.more = false;
   unit.fields.clear();
   unit.fault = unit.fault_field = {};
   for (;;) {
     const std::string_view rest = std::string_view(buffer_).substr(start_);
     if (skipping_) {
-      // The rest of a record too long to read, in pieces, through its <EOR>.
-      const std::size_t eor = FindEndOfRecord(rest, 0, rest.size());
-      if (eor == std::string_view::npos || eor + kEndOfRecord.size() > rest.size()) {
+      // The rest of a unit too long to read, in pieces, through its <EOR>; the first unit may be a
+      // header, ended by an <EOH> before any <EOR>.
+      bool header = false;
+      const std::size_t end = FindEndTag(rest, header_allowed_, header);
+      if (end == std::string_view::npos || end + kEndOfRecord.size() > rest.size()) {
         if (!at_end_ && rest.size() < kReadSize) {
           ReadMore();
           continue;
         }
-        // Keep the bytes that may begin an <EOR> for the next piece.
+        // Keep the bytes that may begin an end tag for the next piece.
         const std::size_t keep = at_end_ ? 0 : std::min(rest.size(), kEndOfRecord.size() - 1);
-        unit.result = AdiScanResult::kBad;
         unit.text = rest.substr(0, rest.size() - keep);
         unit.more = !at_end_;
+        unit.result = unit.more ? AdiScanResult::kNeedMore : AdiScanResult::kBad;
+        if (!unit.more) unit.fault = kTooLong;
         skipping_ = unit.more;
+        header_allowed_ = header_allowed_ && unit.more;
         start_ += unit.text.size();
-        return !unit.text.empty() || unit.more;
+        if (!unit.text.empty() || unit.more) return true;
+        // An empty last piece: the unit's end is the piece before, which went on; say so here.
+        unit.result = AdiScanResult::kBad;
+        return true;
       }
-      unit.result = AdiScanResult::kBad;
-      unit.text = rest.substr(0, eor + kEndOfRecord.size());
+      unit.result = header ? AdiScanResult::kHeader : AdiScanResult::kBad;
+      if (!header) unit.fault = kTooLong;
+      unit.text = rest.substr(0, end + kEndOfRecord.size());
       start_ += unit.text.size();
       skipping_ = false;
+      header_allowed_ = false;
       return true;
     }
     if (rest.empty() && at_end_) return false;
@@ -190,14 +230,12 @@ bool AdiReader::Next(AdiUnit& unit) {
     if (scan.result == AdiScanResult::kNeedMore) {
       if (rest.size() < kLongestAdiRecord && ReadMore()) continue;
       if (!at_end_) {
-        // Too long to read: copied as it stands, in pieces.
+        // Too long to read: copied as it stands, in pieces, the last of which says what it was.
         unit.fields.clear();
-        unit.result = AdiScanResult::kBad;
-        unit.fault = "the record is longer than 1 MiB";
+        unit.result = AdiScanResult::kNeedMore;
         unit.text = rest;
         unit.more = true;
         skipping_ = true;
-        header_allowed_ = false;
         start_ = buffer_.size();
         return true;
       }

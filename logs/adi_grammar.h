@@ -45,8 +45,9 @@ struct AdiScan {
 // Scans the record at the start of `text`, its fields into `fields`. `at_end`: nothing follows the
 // bytes given. `header_allowed`: an <EOH> ends a header here (only before the first record); elsewhere
 // it is text. A '<' that does not begin a tag, and a tag without a length other than the end tags
-// (<APP_LoTW_EOF>), are text between fields. A value in which an <EOR> begins is a length that runs
-// past its record: the record is bad and ends at that <EOR>.
+// (<APP_LoTW_EOF>), are text between fields. A value is its LEN bytes, whatever they hold. Only
+// where a value holds an <EOR> and its length ends it elsewhere than before blank text and a tag is the
+// length taken as wrong, running past its record: the record is bad and ends at that <EOR>.
 AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed, std::vector<AdiField>& fields);
 
 struct AdiUnit {
@@ -55,9 +56,9 @@ struct AdiUnit {
   std::vector<AdiField> fields;
   std::size_t end_tag = 0;
   std::string_view fault, fault_field;
-  // A piece of a record beyond kLongestAdiRecord (result kBad): `continued` for every piece after the
-  // first, `more` while further pieces follow.
-  bool continued = false;
+  // A unit beyond kLongestAdiRecord comes in pieces, copied as they stand: every piece but the last is
+  // kNeedMore, with `more`; the last says what the unit was: kHeader when an <EOH> ended the first
+  // unit, else kBad (a record too long to read).
   bool more = false;
 };
 

@@ -20,6 +20,14 @@ constexpr struct {
     {"ANT_AZ", AdifName::kAntAz},
     {"ANT_PATH", AdifName::kAntPath},
     {"BAND", AdifName::kBand},
+    {"FREQ", AdifName::kFreq},
+    {"MODE", AdifName::kMode},
+    {"SUBMODE", AdifName::kSubmode},
+    {"PROP_MODE", AdifName::kPropMode},
+    {"QSO_DATE", AdifName::kQsoDate},
+    {"QSL_RCVD", AdifName::kQslRcvd},
+    {"LOTW_QSL_RCVD", AdifName::kLotwQslRcvd},
+    {"EQSL_QSL_RCVD", AdifName::kEqslQslRcvd},
 };
 
 char Upper(char ch) {
@@ -40,7 +48,8 @@ AdifName AdifNameOf(std::string_view name) {
   if (name.size() < 3 || name.size() > 17) return AdifName::kOther;
   const char first = Upper(name.front());
   if (first != 'C' && first != 'M' && first != 'G' && first != 'L' && first != 'V' && first != 'D' &&
-      first != 'A' && first != 'B')
+      first != 'A' && first != 'B' && first != 'F' && first != 'S' && first != 'P' && first != 'Q' &&
+      first != 'E')
     return AdifName::kOther;
   for (const auto& entry : kNames)
     if (entry.name.size() == name.size() && SameAdifName(entry.name, name)) return entry.field;

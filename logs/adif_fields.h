@@ -1,5 +1,6 @@
-// The ADIF fields a record's location, distance and bearing are read from, and a record's values of
-// them, whatever the log's form (ADI or ADX).
+// The ADIF fields a record's location, distance and bearing are read from (and its band, mode, date
+// and confirmations, for the squares a log has worked), and a record's values of them, whatever the
+// log's form (ADI or ADX).
 #pragma once
 
 #include <array>
@@ -22,6 +23,14 @@ enum class AdifName {
   kAntAz,
   kAntPath,
   kBand,
+  kFreq,
+  kMode,
+  kSubmode,
+  kPropMode,
+  kQsoDate,
+  kQslRcvd,
+  kLotwQslRcvd,
+  kEqslQslRcvd,
   kOther,
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -82,6 +83,31 @@ std::optional<long long> WholeNumber(std::string_view text) {
   return value;
 }
 
+// Sums and products of the log's numbers, checked: nothing where the result leaves long long (a
+// claim of a trillion times a trillion), and nothing from nothing.
+std::optional<long long> Sum(std::optional<long long> a, std::optional<long long> b) {
+  long long result = 0;
+  if (!a || !b || __builtin_add_overflow(*a, *b, &result)) return std::nullopt;
+  return result;
+}
+
+std::optional<long long> Product(std::optional<long long> a, std::optional<long long> b) {
+  long long result = 0;
+  if (!a || !b || __builtin_mul_overflow(*a, *b, &result)) return std::nullopt;
+  return result;
+}
+
+// Where the count of CQSOs ends: at the semicolon before the band multiplier, or at the comma that
+// some loggers write for it.
+std::size_t CountEnd(std::string_view qsos) {
+  return std::min(qsos.find_first_of(";,"), qsos.size());
+}
+
+// A record whose every field is blank ("  ;;;;"), as some loggers write for a line left empty.
+bool BlankRecord(std::string_view text) {
+  return text.find(';') != std::string_view::npos && text.find_first_not_of(" \t;") == std::string_view::npos;
+}
+
 std::string LinePrefix(std::size_t number) {
   return "line " + std::to_string(number) + ": ";
 }
@@ -148,8 +174,8 @@ class Checker {
     own_ = *own;
     fifty_mhz_ = FiftyMegahertz(Key("PBand").text);
     const std::string_view qsos = Key("CQSOs").text;
-    if (const std::size_t semicolon = qsos.find(';'); semicolon != std::string_view::npos)
-      if (const std::optional<long long> multiplier = WholeNumber(qsos.substr(semicolon + 1));
+    if (const std::size_t count_end = CountEnd(qsos); count_end < qsos.size())
+      if (const std::optional<long long> multiplier = WholeNumber(qsos.substr(count_end + 1));
           multiplier && *multiplier >= 1 && *multiplier <= 1000)
         band_multiplier_ = *multiplier;
     ReadRecords();
@@ -180,17 +206,32 @@ class Checker {
   // The identifier line, then Key=value lines and sections up to [QSORecords;N]. False when the text
   // is no EDI log.
   bool ReadHeader() {
-    std::size_t i = 0;
-    while (i < lines_.size() && Trimmed(lines_[i].text).empty())
-      ++i;
-    std::string_view first = i < lines_.size() ? Trimmed(lines_[i].text) : std::string_view();
-    if (first.substr(0, 3) == "\xEF\xBB\xBF") first.remove_prefix(3);  // a byte order mark
-    if (!StartsWithNoCase(first, "[REG1TEST;")) {
+    // Blank lines, and the comment lines (#) some loggers write, before the identifier.
+    std::size_t i = 0, comments = 0, first_comment = 0;
+    std::string_view first;
+    for (; i < lines_.size(); ++i) {
+      first = Trimmed(lines_[i].text);
+      if (first.empty()) continue;
+      if (first.substr(0, 3) == "\xEF\xBB\xBF") first.remove_prefix(3);  // a byte order mark
+      if (first.empty() || first.front() != '#') break;
+      if (comments++ == 0) first_comment = lines_[i].number;
+    }
+    if (i == lines_.size()) first = {};
+    // An I for the 1: real logs of a whole contest carry it, and contest log checkers read them.
+    const bool with_i = StartsWithNoCase(first, "[REGITEST;");
+    if (!with_i && !StartsWithNoCase(first, "[REG1TEST;")) {
       Problem(i < lines_.size() ? lines_[i].number : 1,
               "not an EDI log: it does not begin with [REG1TEST;1]");
       return false;
     }
     check_.is_log = true;
+    if (comments > 0)
+      check_.notes.push_back(LinePrefix(first_comment) + std::to_string(comments) + " comment line" +
+                             (comments == 1 ? "" : "s") +
+                             " (#) before the identifier line; read as an EDI log");
+    if (with_i)
+      check_.notes.push_back(LinePrefix(lines_[i].number) +
+                             "the identifier is REGITEST, an I for the 1 of REG1TEST; read as an EDI log");
     bool free_text = false;  // in [Remarks] or a section of no known kind
     for (++i; i < lines_.size(); ++i) {
       const Line& line = lines_[i];
@@ -232,6 +273,11 @@ class Checker {
       const std::string_view text = Trimmed(line.text);
       if (text.empty()) continue;
       if (text.front() == '[') break;  // [END;...], and whatever follows it
+      // Nothing in it can count in a claim, so the claims can still be corrected.
+      if (BlankRecord(text)) {
+        if (blank_records_++ == 0) first_blank_record_ = line.number;
+        continue;
+      }
       const std::vector<Span> fields = FieldsOf(line);
       if (fields.size() < kRecordFields) {
         Problem(line.number, "the QSO record has " + std::to_string(fields.size()) + " fields, " +
@@ -247,6 +293,12 @@ class Checker {
       }
       ScoreRecord(line, fields);
     }
+    if (blank_records_ == 1)
+      check_.notes.push_back(LinePrefix(first_blank_record_) +
+                             "a record of blank fields is no contact; left as it is");
+    else if (blank_records_ > 1)
+      check_.notes.push_back(LinePrefix(first_blank_record_) + std::to_string(blank_records_) +
+                             " records of blank fields, the first here, are no contacts; left as they are");
   }
 
   void ScoreRecord(const Line& line, const std::vector<Span>& fields) {
@@ -270,7 +322,7 @@ class Checker {
     computed_points_ += points;
     const std::string_view logged = FieldText(fields[kPointsField]);
     const std::optional<long long> logged_points = WholeNumber(logged);
-    if (logged_points) logged_points_ += *logged_points;
+    if (logged_points) logged_points_ = Sum(logged_points_, logged_points);
     if (logged_points == points) return;
     ++check_.corrected;
     check_.differences.push_back(
@@ -290,12 +342,19 @@ class Checker {
                                        " (N) but scores 0 points now; the multipliers are left as they are");
   }
 
+  // A claim the header makes: its key, with a value that is not blank (some loggers write "CQSOP=" for
+  // a claim they do not make).
+  static bool Made(const HeaderKey& key, std::string_view claimed) {
+    return key.line != 0 && !Trimmed(claimed).empty();
+  }
+  static bool Made(const HeaderKey& key) { return Made(key, key.text); }
+
   // A claim compared (when the header makes it); corrected (when the records could all be read) by replacing
   // `span`.
   void Claim(const char* name, std::string_view claimed, const std::string& computed, Span span, bool same) {
     const HeaderKey& key = Key(name);
     if (same) return;
-    if (key.line == 0) return;  // not claimed: nothing to differ from, nowhere to splice
+    if (!Made(key, claimed)) return;  // not claimed: nothing to differ from, nowhere to splice
     check_.differences.push_back(LinePrefix(key.line) + name + ": claimed " + std::string(Trimmed(claimed)) +
                                  ", computed " + std::string(computed));
     if (unreadable_ == 0) Edit(span, computed);
@@ -307,16 +366,18 @@ class Checker {
                              " QSO record" + (unreadable_ == 1 ? "" : "s") + " could not be read");
     check_.computed_points = std::to_string(computed_points_);
     const HeaderKey& qsop = Key("CQSOP");
-    check_.claimed_points = qsop.line != 0 ? std::string(Trimmed(qsop.text)) : std::to_string(logged_points_);
+    check_.claimed_points = Made(qsop)       ? std::string(Trimmed(qsop.text))
+                            : logged_points_ ? std::to_string(*logged_points_)
+                                             : "more than " + std::to_string(LLONG_MAX);
     const std::optional<long long> claimed_qsop = WholeNumber(qsop.text);
     Claim("CQSOP", qsop.text, check_.computed_points, qsop.value, claimed_qsop == computed_points_);
 
-    // CQSOs: the first field only; the band multiplier after it stays.
+    // CQSOs: the first field only; the band multiplier after it stays, and so does its separator.
     const HeaderKey& qsos = Key("CQSOs");
-    const std::size_t semicolon = std::min(qsos.text.find(';'), qsos.text.size());
+    const std::size_t count_end = CountEnd(qsos.text);
     const std::string valid = std::to_string(contacts_.size());
-    Claim("CQSOs", qsos.text.substr(0, semicolon), valid, {qsos.value.offset, semicolon},
-          WholeNumber(qsos.text.substr(0, semicolon)) == static_cast<long long>(contacts_.size()));
+    Claim("CQSOs", qsos.text.substr(0, count_end), valid, {qsos.value.offset, count_end},
+          WholeNumber(qsos.text.substr(0, count_end)) == static_cast<long long>(contacts_.size()));
 
     CheckBestDx();
     CheckTotal(claimed_qsop);
@@ -351,11 +412,11 @@ class Checker {
   // of each claimed count whose multiplier is stated (CWWLs, CExcs, CDXCs: count;bonus;multiplier).
   void CheckTotal(std::optional<long long> claimed_qsop) {
     const HeaderKey& total = Key("CToSc");
-    if (total.line == 0) return;
+    if (!Made(total)) return;
     const std::optional<long long> claimed_total = WholeNumber(total.text);
-    long long bonus = 0;
+    std::optional<long long> bonus = 0;
     for (const char* name : {"CWWLB", "CExcB", "CDXCB"})
-      if (Key(name).line != 0) bonus += WholeNumber(Key(name).text).value_or(0);
+      if (Key(name).line != 0) bonus = Sum(bonus, WholeNumber(Key(name).text).value_or(0));
     long long factor = 1;
     for (const char* name : {"CWWLs", "CExcs", "CDXCs"}) {
       const std::string_view claim = Key(name).text;
@@ -363,23 +424,24 @@ class Checker {
       const std::size_t second = first == std::string_view::npos ? first : claim.find(';', first + 1);
       if (second == std::string_view::npos) continue;
       const std::optional<long long> multiplier = WholeNumber(claim.substr(second + 1));
-      const std::optional<long long> count = WholeNumber(claim.substr(0, first));
-      if (multiplier.value_or(0) > 0 && count && *count * *multiplier < 1'000'000)
-        factor *= *count * *multiplier;
-      if (factor > 10'000) return;  // no contest's; and the products stay far from overflow
+      const std::optional<long long> product = Product(WholeNumber(claim.substr(0, first)), multiplier);
+      if (multiplier.value_or(0) > 0 && product && *product < 1'000'000) factor *= *product;
+      if (factor > 10'000) return;  // no contest's; and the factor stays far from overflow
     }
-    if (!claimed_qsop || !claimed_total ||
-        (*claimed_total != (*claimed_qsop + bonus) * factor && *claimed_total != *claimed_qsop)) {
+    const std::optional<long long> multiplied = Product(Sum(claimed_qsop, bonus), factor);
+    const bool follows_multiplied = claimed_total && claimed_total == multiplied;
+    // The computed total is out of range only for a log far larger than any contest's.
+    const std::optional<long long> computed =
+        follows_multiplied ? Product(Sum(computed_points_, bonus), factor) : computed_points_;
+    if (!claimed_qsop || !claimed_total || !computed ||
+        (!follows_multiplied && *claimed_total != *claimed_qsop)) {
       check_.notes.push_back(
           LinePrefix(total.line) +
           "CToSc is left as it is: it does not follow from the header's claims (the contest's "
           "multipliers are not in the file)");
       return;
     }
-    const long long computed = *claimed_total == (*claimed_qsop + bonus) * factor
-                                   ? (computed_points_ + bonus) * factor
-                                   : computed_points_;
-    Claim("CToSc", total.text, std::to_string(computed), total.value, computed == *claimed_total);
+    Claim("CToSc", total.text, std::to_string(*computed), total.value, computed == claimed_total);
   }
 
   std::string_view text_;
@@ -387,10 +449,12 @@ class Checker {
   EdiCheck check_;
   std::array<HeaderKey, kKeys.size()> keys_{};
   std::size_t records_line_ = 0, first_record_ = 0, unreadable_ = 0;
+  std::size_t blank_records_ = 0, first_blank_record_ = 0;
   std::string own_;
   bool fifty_mhz_ = false;
   long long band_multiplier_ = 1;
-  long long computed_points_ = 0, logged_points_ = 0;
+  long long computed_points_ = 0;
+  std::optional<long long> logged_points_ = 0;  // nothing once the sum is beyond long long
   std::vector<Contact> contacts_;
 };
 

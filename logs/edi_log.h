@@ -28,7 +28,9 @@ struct EdiCheck {
 
 // Reads a REG1TEST log (lines ended by CR LF or LF; header keys in any order; [Remarks]; then
 // [QSORecords;N] and one record a line, Date;Time;Call;Mode;Sent-RST;Sent-No;Rcvd-RST;Rcvd-No;
-// Rcvd-Exchange;Rcvd-WWL;QSO-Points;New-Exchange;New-WWL;New-DXCC;Duplicate) and checks it.
+// Rcvd-Exchange;Rcvd-WWL;QSO-Points;New-Exchange;New-WWL;New-DXCC;Duplicate) and checks it. Real logs'
+// deviations are read with a note: comment lines (#) before the identifier, [REGITEST;1], records of
+// blank fields (no contacts); a comma for the semicolon of CQSOs; a claim left blank is none made.
 EdiCheck CheckEdiLog(std::string_view text);
 
 // The text with the edits spliced in.

@@ -19,13 +19,15 @@
 #include "cli/point_text.h"
 #include "cli/results.h"
 #include "core/echo_text.h"
+#include "core/four_character_squares.h"
 #include "core/long_path.h"
 #include "core/longitude.h"
 #include "core/number_text.h"
 #include "logs/adi_copy.h"
+#include "logs/adif_band.h"
 #include "logs/adif_copy.h"
 #include "logs/adx_copy.h"
-#include "logs/contact_squares.h"
+#include "logs/worked_squares.h"
 #include "map/drawing.h"
 #include "map/world_data.h"
 
@@ -145,29 +147,32 @@ std::string ProgramDirectory() {
 // contact, and its squares and fields are gathered.
 class ContactCollector : public AdifRecordHandler, public AdifSink {
  public:
-  ContactCollector(const std::string& log, const std::string& band, MapRequest& request)
+  ContactCollector(const std::string& log, std::optional<std::size_t> band, MapRequest& request)
       : log_(log), band_(band), request_(request) {}
 
   AdifEdit Record(std::size_t number, const AdifRecordValues& values) override {
-    if (!band_.empty()) {
+    if (band_) {
       const std::optional<std::string_view> band = values.Get(AdifName::kBand);
-      if (!band || !SameAdifName(Trimmed(*band), band_)) return {};
+      if (!band || AdifBandNamed(Trimmed(*band)) != band_) return {};
     }
+    // The point, as gridcalc-cli adif reads the worked station; the squares and fields it counts in,
+    // as grids counts them.
     CliPoint point;
     std::string fault;
-    if (!WorkedStationPoint(values, point, fault)) {
+    if (!WorkedStationOf(values, point, fault)) {
       if (!fault.empty()) Complain(log_ + ": record " + std::to_string(number) + ": " + fault);
       return {};
     }
-    const GeoPoint at = GeoOf(point);
-    request_.contacts.push_back(at);
-    const ContactSquares worked =
-        ContactSquaresOf(values.Get(AdifName::kGridsquare), values.Get(AdifName::kVuccGrids),
-                         ContactPointDegrees{at.lat, at.lon});
-    for (const std::string& square : worked.squares)
-      squares_.push_back(square);
-    for (const std::string& field : worked.fields)
-      fields_.push_back(field);
+    request_.contacts.push_back(GeoOf(point));
+    const WorkedSquares worked =
+        WorkedSquaresOf(values.Get(AdifName::kGridsquare), values.Get(AdifName::kVuccGrids),
+                        values.Get(AdifName::kLat), values.Get(AdifName::kLon));
+    if (!worked.fault.empty()) return {};
+    for (std::size_t i = 0; i < worked.count; ++i) {
+      squares_.push_back(SquareOfNumber(worked.squares[i]));
+      fields_.push_back(FieldOfNumber(FieldOfSquare(worked.squares[i])));
+    }
+    if (worked.field >= 0) fields_.push_back(FieldOfNumber(worked.field));
     return {};
   }
   void Unreadable(std::size_t number, std::string_view field, std::string_view fault) override {
@@ -195,7 +200,7 @@ class ContactCollector : public AdifRecordHandler, public AdifSink {
   }
 
   const std::string& log_;
-  const std::string& band_;
+  std::optional<std::size_t> band_;  // only the contacts on this band of ADIF's enumeration
   MapRequest& request_;
   std::vector<std::string> squares_, fields_;
 };
@@ -209,7 +214,7 @@ bool ReadLog(const std::string& path, const std::string& band, MapRequest& reque
     return false;
   }
   request.has_log = true;
-  ContactCollector collector(path, band, request);
+  ContactCollector collector(path, band.empty() ? std::nullopt : AdifBandNamed(band), request);
   AdifCopy copy(collector, collector);
   std::string first(4096, '\0');
   first.resize(std::fread(first.data(), 1, first.size(), file));
@@ -325,6 +330,10 @@ int Run(const Settings& settings, const CLI::Option& from_option) {
     request.targets.push_back(target);
   }
 
+  if (!settings.band.empty() && !AdifBandNamed(settings.band)) {
+    Complain("--band " + settings.band + ": not a band of ADIF's enumeration (160m, 20m, 6m, 2m, 70cm, ...)");
+    return kUsage;
+  }
   if (!settings.adif.empty() && !ReadLog(settings.adif, settings.band, request)) return kBadData;
 
   WorldData world;
@@ -372,8 +381,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"auto", "fields", "squares", "none"}));
   app.add_flag("--no-borders", settings.no_borders, "No country borders");
   app.add_flag("--long-path", settings.long_path, "Also each target's long path, the other way round");
-  CLI::Option* adif = app.add_option(
-      "--adif", settings.adif, "An ADIF log (ADI or ADX): its contacts plotted, their squares shaded");
+  CLI::Option* adif = app.add_option("--adif", settings.adif,
+                                     "An ADIF log (ADI or ADX): its contacts plotted, their squares shaded");
   app.add_option("--band", settings.band, "With --adif, only the contacts on BAND (20m, 2m, 70cm)")
       ->needs(adif);
   app.add_option("--title", settings.title,

@@ -449,3 +449,119 @@ TEST(AdifAdx, OverwriteCheckAndBrokenXml) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kStation = Field("MY_GRIDSQUARE", "IO91wm") + Field("GRIDSQUARE", "FN31pr");  // 5429.6 km
+
+// A value is data whatever it holds: a comment with <EOR> in it does not end its record, and the
+// record's own station is used, not --from.
+TEST(AdifRecords, AValueHoldingEorIsData) {
+  const std::string record =
+      Field("MY_GRIDSQUARE", "IO91wm") + "<COMMENT:14>tnx <EOR> agn " + Field("GRIDSQUARE", "FN31pr");
+  const CliRun run = RunCliWith({"adif", "--from", "JO62qm"}, record + "<EOR>\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, record + "<DISTANCE:6>5429.6 <EOR>\n");
+  EXPECT_NE(run.err.find("1 record read, 1 filled"), std::string::npos) << run.err;
+}
+
+// N000 00.000 E000 00.000 is what loggers write when they do not know a location: such a station has
+// none, and the summary says how many records that made.
+TEST(AdifSummary, TheUnknownLocationIsNoLocation) {
+  const std::string zero = Field("LAT", "N000 00.000") + Field("LON", "E000 00.000");
+  const std::string my_zero = Field("MY_LAT", "N000 00.000") + Field("MY_LON", "E000 00.000");
+  const std::string equator =
+      Field("MY_GRIDSQUARE", "IO91wm") + Field("LAT", "N000 00.000") + Field("LON", "E010 00.000");
+  const std::string log = Field("MY_GRIDSQUARE", "IO91wm") + zero + "<EOR>\n" + kStation + "<EOR>\n" +
+                          my_zero + Field("GRIDSQUARE", "FN31pr") + "<EOR>\n" + equator + "<EOR>\n";
+  const CliRun run = RunCliWith({"adif", "--decimals", "3"}, log);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(AdiValues(run.out, "DISTANCE"), (std::vector<std::string>{"", DistanceKm({"IO91wm", "FN31pr"}),
+                                                                      "", DistanceKm({"IO91wm", "0,10"})}));
+  EXPECT_NE(run.err.find("4 records read, 2 filled, 0 already had a distance, 2 without a location (2 with "
+                         "the unknown location N000 00.000 E000 00.000), 0 from 4- or 2-character squares, "
+                         "0 bad"),
+            std::string::npos)
+      << run.err;
+  // The own station's unknown location is none either: --from stands in for it.
+  const CliRun from =
+      RunCliWith({"adif", "--from", "IO91wm"}, my_zero + Field("GRIDSQUARE", "FN31pr") + "<EOR>\n");
+  EXPECT_EQ(AdiValues(from.out, "DISTANCE"), std::vector<std::string>{"5429.6"});
+  // --check compares nothing there.
+  const CliRun check = RunCliWith(
+      {"adif", "--check"}, Field("MY_GRIDSQUARE", "IO91wm") + zero + Field("DISTANCE", "7000") + "<EOR>\n");
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_EQ(check.out, "");
+  EXPECT_NE(check.err.find("1 record read, 0 checked, 0 disagreeing, 1 without a location (1 with the "
+                           "unknown location N000 00.000 E000 00.000), 0 bad"),
+            std::string::npos)
+      << check.err;
+}
+
+// The summary counts the ANT_AZ written too, and --bearing does not move a record from one count to
+// another: a record with a DISTANCE has one, whether or not its ANT_AZ can be filled.
+TEST(AdifSummary, BearingsAreCountedAndMoveNoRecord) {
+  const std::string log = kStation + "<EOR>\n" + kStation + Field("DISTANCE", "5429.6") + "<EOR>\n" +
+                          Field("GRIDSQUARE", "FN31pr") + Field("DISTANCE", "100") + "<EOR>\n" +
+                          Field("MY_GRIDSQUARE", "IO91wm") + Field("GRIDSQUARE", "ZZ99") +
+                          Field("DISTANCE", "100") + "<EOR>\n";
+  const std::string counts =
+      "4 records read, 1 filled, 3 already had a distance, 0 without a location, 0 from 4- or 2-character "
+      "squares, ";
+  const CliRun plain = RunCliWith({"adif"}, log);
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.err.find(counts + "0 bad\n"), std::string::npos) << plain.err;
+  const CliRun bearing = RunCliWith({"adif", "--bearing"}, log);
+  EXPECT_EQ(bearing.status, 0) << bearing.err;
+  EXPECT_EQ(AdiValues(bearing.out, "ANT_AZ"), (std::vector<std::string>{"288.6", "288.6", "", ""}));
+  EXPECT_NE(bearing.err.find(counts + "2 ANT_AZ filled, 0 bad\n"), std::string::npos) << bearing.err;
+}
+
+// A GRIDSQUARE_EXT of 4 characters makes a 12-character square, of which 10 are read: said, not silent.
+TEST(AdifSummary, ASquareCutToTenCharactersIsMentioned) {
+  const std::string record = Field("MY_GRIDSQUARE", "IO91wm23") + Field("MY_GRIDSQUARE_EXT", "ab") +
+                             Field("GRIDSQUARE", "KP34ab12") + Field("GRIDSQUARE_EXT", "cdef");
+  const CliRun run = RunCliWith({"adif", "--decimals", "3"}, record + "<EOR>\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(AdiValues(run.out, "DISTANCE"),
+            std::vector<std::string>{DistanceKm({"IO91wm23ab", "KP34ab12cd"})});
+  EXPECT_NE(run.err.find("0 from 4- or 2-character squares, 1 with a square cut to 10 characters, 0 bad"),
+            std::string::npos)
+      << run.err;
+  const CliRun ten =
+      RunCliWith({"adif"}, Field("MY_GRIDSQUARE", "IO91wm23") + Field("MY_GRIDSQUARE_EXT", "ab") +
+                               Field("GRIDSQUARE", "KP34ab12") + "<EOR>\n");
+  EXPECT_EQ(ten.err.find("cut to 10"), std::string::npos) << ten.err;
+}
+
+// A header over 1 MiB is copied as it stands and the records after it are read; a first record over
+// 1 MiB is still a record too long to read.
+TEST(AdifRecords, AHeaderOverOneMebibyteIsCopied) {
+  const std::string header = "exported <PROGRAMID:3>abc " + std::string(2 << 20, 'h') + " <EOH>\n";
+  const CliRun run = RunCliWith({"adif"}, header + kStation + "<EOR>\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out == header + kStation + "<DISTANCE:6>5429.6 <EOR>\n") << run.err;
+  EXPECT_NE(run.err.find("1 record read, 1 filled"), std::string::npos) << run.err;
+  const std::string long_record = "<NOTES:1>x " + std::string(2 << 20, 'n') + " <EOR>\n";
+  const CliRun bad = RunCliWith({"adif"}, long_record + kStation + "<EOR>\n");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_TRUE(bad.out == long_record + kStation + "<DISTANCE:6>5429.6 <EOR>\n") << bad.err;
+  EXPECT_NE(bad.err.find("record 1: the record is longer than 1 MiB"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("2 records read, 1 filled"), std::string::npos) << bad.err;
+}
+
+// An ADX record that an entity brings is named and left as it is; the others are filled.
+TEST(AdifAdx, ARecordFromAnEntityIsNamed) {
+  const std::string station = "<MY_GRIDSQUARE>IO91wm</MY_GRIDSQUARE><GRIDSQUARE>FN31pr</GRIDSQUARE>";
+  const std::string head = "<?xml version=\"1.0\"?>\n<!DOCTYPE ADX [<!ENTITY r \"<RECORD>" + station +
+                           "</RECORD>\">]>\n<ADX><RECORDS>\n&r;\n";
+  const CliRun run = RunCliWith({"adif"}, head + "<RECORD>" + station + "</RECORD>\n</RECORDS></ADX>\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            head + "<RECORD>" + station + "<DISTANCE>5429.6</DISTANCE></RECORD>\n</RECORDS></ADX>\n");
+  EXPECT_NE(run.err.find("record 1: the record comes from an entity reference"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("2 records read, 1 filled"), std::string::npos) << run.err;
+}
+
+}  // namespace

@@ -50,8 +50,15 @@ TEST(AdiGrammar, TableOfRecords) {
       {"<CA", false, AdiScanResult::kNeedMore, 0, "", ""},
       // a record with no <EOR> at the end of the data
       {"<CALL:4>W1AW ", true, AdiScanResult::kBad, 13, "", ""},
+      // a value is taken by its length, an <EOR> in it too, where the length ends it before a tag
+      {"<COMMENT:14>tnx <EOR> agn <EOR>", true, AdiScanResult::kRecord, 31, "COMMENT=tnx <EOR> agn ;", ""},
+      {"<COMMENT:13>tnx <eor> agn<C:1>x\r\n<EOR>", true, AdiScanResult::kRecord, 38,
+       "COMMENT=tnx <eor> agn;C=x;", ""},
+      {"<COMMENT:14>tnx <EOR> agn ", false, AdiScanResult::kNeedMore, 0, "", ""},
       // a length that runs past the record: bad through the <EOR> it swallowed
       {"<CALL:12>W1AW <eor><CALL:2>K1<eor>", true, AdiScanResult::kBad, 19, "", "CALL"},
+      {"<COMMENT:9>tnx <EOR> agn <EOR>", true, AdiScanResult::kBad, 20, "", "COMMENT"},
+      {"<CALL:11>W1AW <EOR>\n", true, AdiScanResult::kBad, 19, "", "CALL"},
       // a length that runs past the end of the data
       {"<CALL:99>W1AW", true, AdiScanResult::kBad, 13, "", "CALL"},
       // a length that is not a number, a tag that is not closed
@@ -95,7 +102,6 @@ TEST(AdiGrammar, OffsetsPointIntoTheRecord) {
 struct ReadUnit {
   AdiScanResult result;
   std::string text;
-  bool continued;
 };
 
 std::vector<ReadUnit> ReadAll(const std::string& bytes, std::size_t first) {
@@ -108,7 +114,7 @@ std::vector<ReadUnit> ReadAll(const std::string& bytes, std::size_t first) {
   std::vector<ReadUnit> units;
   AdiUnit unit;
   while (reader.Next(unit))
-    units.push_back({unit.result, std::string(unit.text), unit.continued});
+    units.push_back({unit.result, std::string(unit.text)});
   std::fclose(file);
   return units;
 }
@@ -131,6 +137,24 @@ TEST(AdiReader, UnitsLaidEndToEndAreTheFile) {
   }
 }
 
+// A header too long to read is copied as it stands in pieces, and the records after it are read.
+TEST(AdiReader, AHeaderTooLongToReadIsCopiedAndTheRecordsRead) {
+  const std::string header = "exported\n<PROGRAMID:1>x " + std::string(2 * kLongestAdiRecord, 'h') + "<eoh>";
+  const std::string log = header + "\n<C:1>a<EOR>\n<C:1>b<EOR>\n";
+  const std::vector<ReadUnit> units = ReadAll(log, 4096);
+  ASSERT_GE(units.size(), 4u);
+  std::string joined;
+  for (std::size_t i = 0; i + 3 < units.size(); ++i) {
+    joined += units[i].text;
+    EXPECT_EQ(units[i].result, i + 4 == units.size() ? AdiScanResult::kHeader : AdiScanResult::kNeedMore);
+  }
+  EXPECT_EQ(joined, header);
+  EXPECT_EQ(units[units.size() - 3].text, "\n<C:1>a<EOR>");
+  EXPECT_EQ(units[units.size() - 3].result, AdiScanResult::kRecord);
+  EXPECT_EQ(units[units.size() - 2].text, "\n<C:1>b<EOR>");
+  EXPECT_EQ(units.back().result, AdiScanResult::kTrailer);
+}
+
 TEST(AdiReader, ARecordTooLongToReadIsCopiedInPieces) {
   const std::string huge(3 * kLongestAdiRecord, 'z');
   const std::string log = "<C:1>a<EOR>\n<NOTES:2>" + huge + "<EOR>\n<C:1>b<EOR>\n";
@@ -139,14 +163,17 @@ TEST(AdiReader, ARecordTooLongToReadIsCopiedInPieces) {
   std::size_t pieces = 0;
   for (const ReadUnit& unit : units) {
     joined += unit.text;
-    if (unit.result == AdiScanResult::kBad) {
+    // Every piece but the last goes on; the last is the bad record's end.
+    if (unit.result == AdiScanResult::kNeedMore || unit.result == AdiScanResult::kBad) {
       ++pieces;
       EXPECT_LE(unit.text.size(), kLongestAdiRecord + (1 << 16));
     }
   }
   EXPECT_EQ(joined, log);
   EXPECT_GT(pieces, 1u);
-  ASSERT_GE(units.size(), 2u);
+  ASSERT_GE(units.size(), 3u);
+  EXPECT_EQ(units[units.size() - 3].result, AdiScanResult::kBad);
+  EXPECT_EQ(units[units.size() - 3].text.substr(units[units.size() - 3].text.size() - 6), "z<EOR>");
   EXPECT_EQ(units[units.size() - 2].text, "\n<C:1>b<EOR>");
   EXPECT_EQ(units[units.size() - 2].result, AdiScanResult::kRecord);
   EXPECT_EQ(units.back().result, AdiScanResult::kTrailer);

@@ -1,12 +1,14 @@
 // gridcalc-cli edi: EDI logs re-scored by the IARU Region 1 rule. Logs that agree, wrong points, wrong
 // claims, duplicates, invalid locators and 50 MHz, in LF and CR LF; --fix changing only the corrected
-// fields; lines that cannot be read; -o and --in-place; the usage faults.
+// fields; claims beyond any integer; logs as real loggers write them; lines that cannot be read; -o and
+// --in-place; the usage faults.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -149,6 +151,14 @@ TEST(CliEdi, PointsAndClaimsOfEveryKind) {
       {"a total with a bonus and multipliers",
        Log("144 MHz", "CQSOP=40\r\nCWWLs=1;500;2\r\nCWWLB=500\r\nCDXCs=3;0;1\r\nCToSc=3240\r\n", ok), 1,
        "line 4: CQSOP: claimed 40, computed 44\nline 8: CToSc: claimed 3240, computed 3264\n", ""},
+      // A count times its multiplier beyond any integer is no contest's factor, as any product of a
+      // million or more is not: it does not make the total follow from the claims.
+      {"a count and a multiplier whose product is beyond any integer",
+       Log("144 MHz", "CQSOP=44\r\nCWWLs=1000000000000;0;1000000000000\r\nCToSc=1000\r\n", ok), 0, "",
+       "line 6: CToSc is left as it is"},
+      {"and one that would wrap round to a factor of 2",
+       Log("144 MHz", "CQSOP=40\r\nCWWLs=77158673929;0;239075442\r\nCToSc=80\r\n", ok), 1,
+       "line 4: CQSOP: claimed 40, computed 44\n", "line 6: CToSc is left as it is"},
   };
   for (const EdiCase& c : cases) {
     const CliRun run = RunCliWith({"edi"}, c.log);
@@ -158,6 +168,61 @@ TEST(CliEdi, PointsAndClaimsOfEveryKind) {
       EXPECT_EQ(run.err, "") << c.what;
     else
       EXPECT_NE(run.err.find(c.err), std::string::npos) << c.what << "\nstderr: " << run.err;
+  }
+}
+
+// Logs as real loggers write them, off the letter of the format: read, their own bytes kept.
+struct RealLogCase {
+  const char* what;
+  std::string log;
+  int status;           // of the check
+  std::string out;      // of the check, exact
+  std::string err;      // of the check, exact
+  std::string fixed;    // what --fix writes
+  std::string summary;  // a part of what --fix says on standard error
+};
+
+TEST(CliEdi, RealLogsAsTheyCome) {
+  const std::string ok = "240504;1400;OZ2DEF;1;59;001;59;001;;JO55WW;44;;;;\r\n";
+  const std::string doubled = "240504;1400;OZ2DEF;1;59;001;59;001;;JO55WW;88;;;;\r\n";
+  const std::string blank = " ;;;;;;;;;;;;;;\r\n";
+  const std::string regitest = "[REGITEST;1]" + Log("144 MHz", "CQSOP=44\r\n", ok).substr(12);
+  const std::string commented =
+      "# made by a logger\r\n#\r\n# of its own\r\n" + Log("144 MHz", "CQSOP=4\r\n", ok);
+  const RealLogCase cases[] = {
+      {"a comma for the semicolon of CQSOs: its multiplier counts",
+       Log("144 MHz", "CQSOs=1,2\r\nCQSOP=88\r\n", doubled), 0, "", "",
+       Log("144 MHz", "CQSOs=1,2\r\nCQSOP=88\r\n", doubled), "claimed 88, computed 88"},
+      {"and its count corrected, the comma and multiplier kept",
+       Log("144 MHz", "CQSOs=7 ,2\r\nCQSOP=88\r\n", doubled), 1, "line 4: CQSOs: claimed 7, computed 1\n", "",
+       Log("144 MHz", "CQSOs=1,2\r\nCQSOP=88\r\n", doubled), "0 corrected"},
+      {"an I for the 1 of REG1TEST", regitest, 0, "",
+       "gridcalc-cli: line 1: the identifier is REGITEST, an I for the 1 of REG1TEST; read as an EDI log\n",
+       regitest, "claimed 44, computed 44"},
+      {"comment lines before the identifier", commented, 1, "line 7: CQSOP: claimed 4, computed 44\n",
+       "gridcalc-cli: line 1: 3 comment lines (#) before the identifier line; read as an EDI log\n",
+       Replaced(commented, {{"CQSOP=4", "CQSOP=44"}}), "claimed 4, computed 44"},
+      {"records of blanks are no contacts, said once; the claims are still fixed",
+       Log("144 MHz", "CQSOs=3;1\r\nCQSOP=4\r\n", blank + ok + blank), 1,
+       "line 5: CQSOP: claimed 4, computed 44\nline 4: CQSOs: claimed 3, computed 1\n",
+       "gridcalc-cli: line 7: 2 records of blank fields, the first here, are no contacts; left as they are\n",
+       Log("144 MHz", "CQSOs=1;1\r\nCQSOP=44\r\n", blank + ok + blank), "1 contacts (0 duplicate"},
+      {"one record of blanks", Log("144 MHz", "", ok + blank), 0, "",
+       "gridcalc-cli: line 6: a record of blank fields is no contact; left as it is\n",
+       Log("144 MHz", "", ok + blank), "1 contacts"},
+      {"an empty claim is one not made: not reported, not filled",
+       Log("144 MHz", "CQSOP=  \r\nCODXC=\r\nCToSc=\r\n", ok), 0, "", "",
+       Log("144 MHz", "CQSOP=  \r\nCODXC=\r\nCToSc=\r\n", ok), "QSO points claimed 44, computed 44"},
+  };
+  for (const RealLogCase& c : cases) {
+    const CliRun check = RunCliWith({"edi"}, c.log);
+    EXPECT_EQ(check.status, c.status) << c.what << "\n" << check.err;
+    EXPECT_EQ(check.out, c.out) << c.what;
+    EXPECT_EQ(check.err, c.err) << c.what;
+    const CliRun fix = RunCliWith({"edi", "--fix"}, c.log);
+    EXPECT_EQ(fix.status, 0) << c.what << "\n" << fix.err;
+    EXPECT_EQ(fix.out, c.fixed) << c.what;
+    EXPECT_NE(fix.err.find(c.summary), std::string::npos) << c.what << "\nstderr: " << fix.err;
   }
 }
 
@@ -234,6 +299,64 @@ TEST(CliEdi, OutputFileAndInPlace) {
   std::remove(copy.c_str());
   std::remove(log.c_str());
   EXPECT_EQ(rmdir(directory), 0);  // nothing else was left in it
+}
+
+// A write that cannot finish (a file-size limit just below the corrected log's size, a directory the
+// user cannot write) and an output that is the log itself: status 1 or 2 with a message, every file
+// byte for byte as it was, nothing beside them.
+TEST(CliEdi, AWriteThatCannotFinishLeavesEveryFileAsItWas) {
+  char made[] = "/tmp/gridcalc-edi-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  const std::string directory = made;
+  const std::string log = directory + "/log.edi", out = directory + "/out.edi";
+  const std::string limit = "prlimit --fsize=" + std::to_string(kFixedLog.size() - 1);
+  // Root may write anywhere: the program then runs as an unprivileged user who owns the files.
+  const std::string plain = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  const struct {
+    const char* what;
+    std::string prefix, arguments;
+    bool read_only_directory;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"--in-place under a size limit", limit, "edi --fix --in-place " + log, false, 1,
+       "gridcalc-cli: cannot write " + log + ": File too large (the log is left as it was)\n"},
+      {"-o under a size limit", limit, "edi --fix " + log + " -o " + out, false, 1,
+       "gridcalc-cli: cannot write " + out + ": File too large\n"},
+      {"--in-place in a read-only directory", plain, "edi --fix --in-place " + log, true, 1,
+       "gridcalc-cli: " + log + ": cannot be replaced: Permission denied\n"},
+      {"-o over a file in a read-only directory", plain, "edi --fix " + log + " -o " + out, true, 1,
+       "gridcalc-cli: cannot write " + out + ": Permission denied\n"},
+      {"-o the log itself", "", "edi --fix " + log + " -o " + log, false, 2,
+       "gridcalc-cli: -o " + log + " is the log itself: use --in-place\n"},
+      {"-o the log itself, as standard input", "", "edi --fix -o " + log + " < " + log, false, 2,
+       "gridcalc-cli: -o " + log + " is the log itself: use --in-place\n"},
+  };
+  for (const auto& c : cases) {
+    WriteWholeFile(log, kWrongLog);
+    WriteWholeFile(out, "an older output\n");
+    if (c.read_only_directory && geteuid() == 0) {
+      ASSERT_EQ(chown(directory.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(chown(log.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(chown(out.c_str(), 65534, 65534), 0);
+    }
+    if (c.read_only_directory) {
+      ASSERT_EQ(chmod(directory.c_str(), 0500), 0);
+    }
+    const CliRun run = RunProgram(c.prefix, c.arguments);
+    chmod(directory.c_str(), 0700);
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_EQ(run.err, c.message) << c.what;
+    EXPECT_EQ(ReadWholeFile(log), kWrongLog) << c.what;
+    EXPECT_EQ(ReadWholeFile(out), "an older output\n") << c.what;
+    std::remove(log.c_str());
+    std::remove(out.c_str());
+    for (const auto& left : std::filesystem::directory_iterator(directory)) {
+      ADD_FAILURE() << c.what << ": " << left.path() << " was left beside the log";
+      std::filesystem::remove(left.path());
+    }
+  }
+  rmdir(directory.c_str());
 }
 
 }  // namespace

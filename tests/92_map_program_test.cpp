@@ -87,6 +87,7 @@ TEST(MapProgram, RefusesWhatItCannotDraw) {
       {"--from FN31pr FN31pr -o map.png", 1, "the distance is zero"},
       {"-o map.png", 1, "DB.DAT"},
       {"--from FN31pr -o /nonexistent/map.png", 1, "/nonexistent/map.png"},
+      {"--from FN31pr --adif log.adi --band 21m -o map.png", 2, "--band 21m: not a band"},
   };
   for (const auto& entry : cases) {
     const MapRun run = RunMapProgram(entry.arguments, scratch.path());
