@@ -101,8 +101,10 @@ bool ReadPoints(const std::vector<std::string>& arguments, HomeLocation& home, s
     CliPoint point;
     if (!ReadPoint(tokens, next, home, point, error)) return false;
     std::string text;
-    for (std::size_t i = first; i < next; ++i)
-      text += (i > first ? " " : "") + std::string(tokens[i]);
+    for (std::size_t i = first; i < next; ++i) {
+      if (i > first) text += ' ';
+      text += tokens[i];
+    }
     points.push_back(point);
     texts.push_back(text);
   }
@@ -243,7 +245,7 @@ bool ParseRings(const std::string& text, std::vector<double>& rings) {
   return !rings.empty();
 }
 
-int Run(const Settings& settings, const CLI::Option& from_option) {
+int Run(const Settings& settings) {
   MapFormat format;
   if (!MapFormatOfPath(settings.output, format)) {
     Complain("-o " + settings.output + ": the file's name must end in .svg, .pdf or .png");
@@ -291,7 +293,7 @@ int Run(const Settings& settings, const CLI::Option& from_option) {
   std::vector<std::string> centre_texts, target_texts;
   if (!ReadPoints({settings.from}, home, centres, centre_texts, error) || centres.size() != 1) {
     Complain("--from: " + (centres.size() > 1 ? "one point, not " + std::to_string(centres.size()) : error));
-    return from_option.count() > 0 || centres.size() > 1 ? kUsage : kBadData;
+    return centres.size() > 1 ? kUsage : kBadData;
   }
   if (!ReadPoints(settings.targets, home, targets, target_texts, error)) {
     Complain(error);
@@ -364,7 +366,7 @@ int main(int argc, char** argv) {
   Settings settings;
   app.add_option("targets", settings.targets,
                  "TARGET POINTs, each drawn as a path from the centre with its label");
-  const CLI::Option* from = app.add_option("--from", settings.from, "The centre's POINT (default: home)");
+  app.add_option("--from", settings.from, "The centre's POINT (default: home)");
   app.add_option("-o", settings.output, "FILE.svg, FILE.pdf or FILE.png")->required();
   CLI::Option* size =
       app.add_option("--size", settings.size, "A square drawing of PX pixels (points for SVG and PDF)")
@@ -395,5 +397,5 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     return app.exit(error) == 0 ? kDone : kUsage;
   }
-  return Run(settings, *from);
+  return Run(settings);
 }
