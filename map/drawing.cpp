@@ -176,7 +176,7 @@ void GridLabels(cairo_t* cr, const MapLayout& layout, const MapProjection& proje
       const PlanePoint north = projection.Forward({lat + lat_size / 2, lon});
       const double across = std::hypot(east.x - west.x, east.y - west.y) * layout.units_per_km;
       const double up = std::hypot(north.x - south.x, north.y - south.y) * layout.units_per_km;
-      if (across < 1.6 * width || up < 2 * layout.font * 0.8) continue;
+      if (across < 1.25 * width || up < 2 * layout.font * 0.8) continue;
       Text(cr, layout.X(centre), layout.Y(centre), label, 0.5);
     }
   }
