@@ -373,13 +373,13 @@ MapLegend DrawMap(cairo_t* cr, const MapRequest& request, const WorldData& world
   // A log's contacts, where they are on the map.
   if (request.has_log) {
     Source(cr, kContact);
-    for (const GeoPoint& contact : request.contacts) {
+    for (const MapRequest::Contacts& contact : request.contacts) {
       double s = 0;
-      const PlanePoint at = projection.Forward(contact, &s);
+      const PlanePoint at = projection.Forward(contact.place, &s);
       if (s > layout.rim_km) continue;
       cairo_new_sub_path(cr);
       cairo_arc(cr, layout.X(at), layout.Y(at), layout.font * 0.22, 0, 2 * M_PI);
-      ++legend.contacts;
+      legend.contacts += contact.count;
     }
     cairo_fill(cr);
   }

@@ -41,9 +41,14 @@ struct MapRequest {
   MapGrid grid = MapGrid::kAuto;
   bool borders = true;
   std::vector<MapTarget> targets;
-  // A log's contacts, and the squares (4 characters) and fields (2) worked, upper case.
+  // A log's contacts, each place once with the number of its contacts, and the squares (4
+  // characters) and fields (2) worked, upper case.
   bool has_log = false;
-  std::vector<GeoPoint> contacts;
+  struct Contacts {
+    GeoPoint place;
+    std::size_t count = 1;
+  };
+  std::vector<Contacts> contacts;
   std::vector<std::string> squares;
   std::vector<std::string> fields;
 };

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -165,16 +167,19 @@ class ContactCollector : public AdifRecordHandler, public AdifSink {
       if (!fault.empty()) Complain(log_ + ": record " + std::to_string(number) + ": " + fault);
       return {};
     }
-    request_.contacts.push_back(GeoOf(point));
+    // Many contacts share a place (a square's centre): each place is kept once, with its count, so
+    // that a long log costs as many places as it has, not as many contacts.
+    const GeoPoint place = GeoOf(point);
+    ++places_[{place.lat, place.lon}];
     const WorkedSquares worked =
         WorkedSquaresOf(values.Get(AdifName::kGridsquare), values.Get(AdifName::kVuccGrids),
                         values.Get(AdifName::kLat), values.Get(AdifName::kLon));
     if (!worked.fault.empty()) return {};
     for (std::size_t i = 0; i < worked.count; ++i) {
-      squares_.push_back(SquareOfNumber(worked.squares[i]));
-      fields_.push_back(FieldOfNumber(FieldOfSquare(worked.squares[i])));
+      squares_.insert(worked.squares[i]);
+      fields_.insert(FieldOfSquare(worked.squares[i]));
     }
-    if (worked.field >= 0) fields_.push_back(FieldOfNumber(worked.field));
+    if (worked.field >= 0) fields_.insert(worked.field);
     return {};
   }
   void Unreadable(std::size_t number, std::string_view field, std::string_view fault) override {
@@ -184,14 +189,14 @@ class ContactCollector : public AdifRecordHandler, public AdifSink {
   }
   bool Write(std::string_view) override { return true; }
 
-  // The squares and fields, each once.
+  // The places, squares and fields into the request.
   void Finish() {
-    for (std::vector<std::string>* list : {&squares_, &fields_}) {
-      std::sort(list->begin(), list->end());
-      list->erase(std::unique(list->begin(), list->end()), list->end());
-    }
-    request_.squares = squares_;
-    request_.fields = fields_;
+    for (const auto& [place, count] : places_)
+      request_.contacts.push_back({{place.first, place.second}, count});
+    for (const int square : squares_)
+      request_.squares.push_back(SquareOfNumber(square));
+    for (const int field : fields_)
+      request_.fields.push_back(FieldOfNumber(field));
   }
 
  private:
@@ -204,7 +209,8 @@ class ContactCollector : public AdifRecordHandler, public AdifSink {
   const std::string& log_;
   std::optional<std::size_t> band_;  // only the contacts on this band of ADIF's enumeration
   MapRequest& request_;
-  std::vector<std::string> squares_, fields_;
+  std::map<std::pair<double, double>, std::size_t> places_;
+  std::set<int> squares_, fields_;  // as four_character_squares.h numbers them
 };
 
 // The contacts of the log at `path` into the request; false with the message written when the log

@@ -102,11 +102,12 @@ namespace {
 
 TEST(MapProgram, ALogsContactsAndWorkedSquaresAreCounted) {
   ScratchDirectory scratch;
-  // A square, a square with its extension, LAT/LON alone, a station on a line (VUCC_GRIDS), one with
-  // no location, one whose square is none, a field alone.
+  // A square (twice: two contacts at one place), a square with its extension, LAT/LON alone, a station on a
+  // line (VUCC_GRIDS), one with no location, one whose square is none, a field alone.
   WriteWholeFile(scratch.path() + "/log.adi",
                  "Test log<eoh>\n"
                  "<call:4>W1AW <gridsquare:6>FN31pr <band:3>20m <eor>\n"
+                 "<call:4>W1XX <gridsquare:6>FN31PR <band:3>20m <eor>\n"
                  "<call:4>JA1A <gridsquare:8>PM95ab12 <gridsquare_ext:2>CD <band:3>20M <eor>\n"
                  "<call:4>VK2A <lat:11>S033 52.200 <lon:11>E151 12.600 <band:3>15m <eor>\n"
                  "<call:4>W5XX <vucc_grids:9>EM10,EM11 <band:2>6m <eor>\n"
@@ -116,7 +117,7 @@ TEST(MapProgram, ALogsContactsAndWorkedSquaresAreCounted) {
   const struct {
     const char* band;
     int contacts, squares, fields;
-  } cases[] = {{"", 5, 5, 5}, {"--band 20m", 3, 2, 3}, {"--band 6M", 1, 2, 1}, {"--band 2m", 0, 0, 0}};
+  } cases[] = {{"", 6, 5, 5}, {"--band 20m", 4, 2, 3}, {"--band 6M", 1, 2, 1}, {"--band 2m", 0, 0, 0}};
   for (const auto& entry : cases) {
     const MapRun run = RunMapProgram(
         std::string("--from IO91wm --adif log.adi ") + entry.band + " -o map.png --size 400 --format json",
@@ -130,7 +131,7 @@ TEST(MapProgram, ALogsContactsAndWorkedSquaresAreCounted) {
   // The record that names no square is reported with its number; the map is drawn all the same.
   const MapRun run = RunMapProgram("--from IO91wm --adif log.adi -o map.png --size 400", scratch.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.err.find("record 6: GRIDSQUARE: \"ZZ99\" is not a grid square"), std::string::npos)
+  EXPECT_NE(run.err.find("record 7: GRIDSQUARE: \"ZZ99\" is not a grid square"), std::string::npos)
       << run.err;
   EXPECT_EQ(RunMapProgram("--from IO91wm --adif missing.adi -o map.png", scratch.path()).status, 1);
   EXPECT_EQ(RunMapProgram("--from IO91wm --band 20m -o map.png", scratch.path()).status, 2);
