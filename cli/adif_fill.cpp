@@ -168,7 +168,27 @@ void AppendCheckLine(std::string& out, const AdifOptions& options, std::size_t n
   }
 }
 
+// The worked station's location: its square, else its latitude and longitude, else where the squares
+// of VUCC_GRIDS meet.
+Found WorkedPoint(const AdifRecordValues& values, CliPoint& point, AdifRecordPlan& plan) {
+  Found found = StationPoint(values, AdifName::kGridsquare, AdifName::kGridsquareExt, AdifName::kLat,
+                             AdifName::kLon, point, plan);
+  if (found == Found::kNone)
+    if (const std::optional<std::string_view> vucc = Given(values, AdifName::kVuccGrids)) {
+      found = VuccPoint(*vucc, point, plan.fault);
+      plan.coarse = true;
+    }
+  return found;
+}
+
 }  // namespace
+
+bool WorkedStationOf(const AdifRecordValues& values, CliPoint& point, std::string& fault) {
+  AdifRecordPlan plan;
+  const bool found = WorkedPoint(values, point, plan) == Found::kYes;
+  fault = plan.fault;
+  return found;
+}
 
 bool OwnStationOf(const AdifRecordValues& values, CliPoint& point, std::string& fault) {
   AdifRecordPlan plan;
@@ -199,15 +219,7 @@ AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions&
     own = *options.from;
     found = Found::kYes;
   }
-  if (found == Found::kYes) {
-    found = StationPoint(values, AdifName::kGridsquare, AdifName::kGridsquareExt, AdifName::kLat,
-                         AdifName::kLon, other, plan);
-    if (found == Found::kNone)
-      if (const std::optional<std::string_view> vucc = Given(values, AdifName::kVuccGrids)) {
-        found = VuccPoint(*vucc, other, plan.fault);
-        plan.coarse = true;
-      }
-  }
+  if (found == Found::kYes) found = WorkedPoint(values, other, plan);
   // A record with its DISTANCE stays one whether or not its ANT_AZ can be filled: --bearing moves no
   // record from one count to another.
   const auto had_distance = [&] {

@@ -52,6 +52,9 @@ AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions&
 // MY_GRIDSQUARE_EXT), else MY_LAT and MY_LON. True with the point; false with `fault` empty when the
 // record does not say (N000 00.000 E000 00.000 included), or with the field and what is wrong with it.
 bool OwnStationOf(const AdifRecordValues& values, CliPoint& point, std::string& fault);
+// Where the worked station was, as the fill reads it: GRIDSQUARE (finer with GRIDSQUARE_EXT), else
+// LAT and LON, else where the squares of VUCC_GRIDS meet; true and false as for OwnStationOf.
+bool WorkedStationOf(const AdifRecordValues& values, CliPoint& point, std::string& fault);
 
 // The counts for the summary, and the messages for bad records.
 class AdifSummary {
