@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct Run {
   double seconds = 0;
@@ -15,9 +16,14 @@ struct Run {
   int status = -1;
 };
 
-// Runs `program` with standard input from `input` and standard output to /dev/null.
-inline Run Measure(const char* program, const char* argument1, const char* argument2,
-                   const std::string& input) {
+// Runs `arguments` (the program first) with standard input from `input` and standard output to /dev/null.
+inline Run Measure(const std::vector<std::string>& arguments, const std::string& input) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  // The child must not write out what this process has still buffered.
+  std::fflush(nullptr);
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -25,7 +31,7 @@ inline Run Measure(const char* program, const char* argument1, const char* argum
         std::freopen("/dev/null", "wb", stdout) == nullptr ||
         std::freopen("/dev/null", "wb", stderr) == nullptr)
       _exit(126);
-    execlp(program, program, argument1, argument2, static_cast<char*>(nullptr));
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;
@@ -36,4 +42,11 @@ inline Run Measure(const char* program, const char* argument1, const char* argum
   run.peak_kib = usage.ru_maxrss;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// The same with one or two arguments (`argument2` may be null).
+inline Run Measure(const char* program, const char* argument1, const char* argument2,
+                   const std::string& input) {
+  if (argument2 == nullptr) return Measure({program, argument1}, input);
+  return Measure({program, argument1, argument2}, input);
 }
