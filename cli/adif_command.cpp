@@ -17,13 +17,19 @@
 namespace {
 
 constexpr std::size_t kHeadBytes = 4096;
+constexpr std::size_t kLargeWrite = 1 << 14;
 
-// Standard output, or a file named by -o: the many small pieces of a record gathered into large
-// writes.
+// Standard output, or a file named by -o: small pieces gathered into large writes, and a large one
+// (the log's unchanged bytes, from the reader's buffer) written as it stands.
 class FileSink : public AdifSink {
  public:
   explicit FileSink(std::FILE* file) : file_(file) {}
   bool Write(std::string_view bytes) override {
+    if (bytes.size() >= kLargeWrite) {
+      if (!Flush()) return false;
+      if (file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+      return !failed_;
+    }
     buffer_.append(bytes);
     return buffer_.size() < 1 << 16 || Flush();
   }
