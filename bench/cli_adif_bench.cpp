@@ -113,7 +113,6 @@ void WriteLoggerLog(const std::string& log_path, const std::string& pairs_path, 
     field("GRIDSQUARE", other);
     field("OPERATOR", "G4ABC");
     field("STATION_CALLSIGN", "G4ABC");
-    field("COMMENT", "TNX FER QSO 73");
     std::fputs("<EOR>\r\n", log);
     std::fprintf(pairs, "%s %s\n", kLoggerFrom, other.c_str());
   }

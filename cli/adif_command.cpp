@@ -68,7 +68,7 @@ class FillHandler : public AdifRecordHandler {
       : options_(options), out_(out), err_(err) {}
 
   AdifEdit Record(std::size_t number, const AdifRecordValues& values) override {
-    AdifRecordPlan plan = PlanAdifRecord(values, options_, number, check_lines_);
+    AdifRecordPlan plan = PlanAdifRecord(values, options_, number, check_lines_, &memo_);
     summary_.Add(plan, number, err_);
     if (check_lines_.size() >= 1 << 16) FlushCheckLines();
     return {std::move(plan.distance), std::move(plan.bearing)};
@@ -89,6 +89,7 @@ class FillHandler : public AdifRecordHandler {
   std::FILE* err_;
   AdifSummary summary_;
   std::string check_lines_;
+  AdifPlanMemo memo_;
 };
 
 bool SameFile(std::FILE* a, const std::string& path) {

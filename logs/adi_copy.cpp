@@ -56,9 +56,12 @@ void WriteAdiRecord(const AdiUnit& unit, const AdifEdit& edit, UnchangedText& un
     return;
   }
   unchanged.Add(text.substr(position, unit.end_tag - position));
-  std::size_t lower_tags = 0;
-  for (const AdiField& field : unit.fields)
-    lower_tags += LowerCaseName(field.name) ? 1 : 0;
+  // The vote ends once either side has more than half the names.
+  std::size_t lower_tags = 0, other_tags = 0;
+  for (const AdiField& field : unit.fields) {
+    if (lower_tags * 2 > unit.fields.size() || other_tags * 2 >= unit.fields.size()) break;
+    ++(LowerCaseName(field.name) ? lower_tags : other_tags);
+  }
   const bool lower = lower_tags * 2 > unit.fields.size();
   const AdiField& last = unit.fields.back();
   const std::size_t last_end = last.value_begin + last.value.size();
