@@ -50,13 +50,21 @@ struct Copied {
   std::vector<std::string> records, unreadable;
 };
 
-// The log copied as RunAdif copies it: its first `first` bytes read before the copier is called.
-Copied CopyAdxText(const std::string& log, const AdifEdit& edit, std::size_t first = 4096) {
+// The log as a file, its first `first` bytes read into `head` as RunAdif reads them before it calls a
+// copier.
+std::FILE* LogFile(const std::string& log, std::size_t first, std::string& head) {
   std::FILE* file = std::tmpfile();
   std::fwrite(log.data(), 1, log.size(), file);
   std::rewind(file);
-  std::string head(first, '\0');
+  head.assign(first, '\0');
   head.resize(std::fread(head.data(), 1, head.size(), file));
+  return file;
+}
+
+// The log copied as RunAdif copies it.
+Copied CopyAdxText(const std::string& log, const AdifEdit& edit, std::size_t first = 4096) {
+  std::string head;
+  std::FILE* file = LogFile(log, first, head);
   StringSink sink;
   RecordingHandler handler(edit);
   AdifCopy copy(sink, handler);
@@ -268,11 +276,8 @@ TEST(AdiCopy, ALogLargerThanTheReadBufferRoundTrips) {
   }
   ASSERT_GT(log.size() - 2000000, std::size_t{4} << 16);
   for (const std::size_t first : {std::size_t{0}, std::size_t{4096}, std::size_t{(1 << 16) + 13}}) {
-    std::FILE* file = std::tmpfile();
-    std::fwrite(log.data(), 1, log.size(), file);
-    std::rewind(file);
-    std::string head(first, '\0');
-    head.resize(std::fread(head.data(), 1, head.size(), file));
+    std::string head;
+    std::FILE* file = LogFile(log, first, head);
     StringSink sink;
     EveryThird handler;
     AdifCopy copy(sink, handler);
