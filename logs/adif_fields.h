@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -26,7 +27,7 @@ enum class AdifName {
 };
 
 // ASCII upper case.
-inline char UpperAdifChar(char ch) {
+constexpr char UpperAdifChar(char ch) {
   return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
 
@@ -78,13 +79,29 @@ inline constexpr auto kBySize = [] {
   return table;
 }();
 
+// The bit of a name's first byte, upper case, in kFirstBytes (bytes 64 apart share one; the names are
+// compared in full after).
+constexpr std::uint64_t FirstByteBit(char ch) {
+  return std::uint64_t{1} << (static_cast<unsigned char>(UpperAdifChar(ch)) & 63);
+}
+
+// For each length, the bits of the first bytes of the names of that length.
+inline constexpr auto kFirstBytes = [] {
+  std::array<std::uint64_t, kLongest + 1> table{};
+  for (const Entry& entry : kNames)
+    table[entry.name.size()] |= FirstByteBit(entry.name.front());
+  return table;
+}();
+
 }  // namespace adif_names
 
 // The field a tag names (ASCII case ignored); kOther for every other field. Every field name of a log
 // comes through here, and most are none of these: they are told by their length or first letter at
 // once, inline.
 inline AdifName AdifNameOf(std::string_view name) {
-  if (name.empty() || name.size() > adif_names::kLongest) return AdifName::kOther;
+  if (name.empty() || name.size() > adif_names::kLongest ||
+      (adif_names::kFirstBytes[name.size()] & adif_names::FirstByteBit(name.front())) == 0)
+    return AdifName::kOther;
   const char first = UpperAdifChar(name.front());
   for (const int i : adif_names::kBySize[name.size()]) {
     if (i < 0) break;
