@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -25,6 +27,23 @@ constexpr auto kNameChars = [] {
 
 bool IsNameChar(char ch) {
   return kNameChars[static_cast<unsigned char>(ch)];
+}
+
+// The first '<' at or after `from`, or npos. Most are a few bytes on, after a short value and a blank:
+// the first 16 bytes are searched eight at a time in place (a '<' is a zero byte of the word XORed
+// with '<'s, and the lowest one found is exact), the rest by memchr.
+std::size_t NextTag(std::string_view text, std::size_t from) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    for (int word_count = 0; word_count < 2 && from + 8 <= text.size(); ++word_count, from += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + from, 8);
+      word ^= kOnes * '<';
+      const std::uint64_t zero = (word - kOnes) & ~word & kHighs;
+      if (zero != 0) return from + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+    }
+  }
+  return text.find('<', from);
 }
 
 bool IsDigit(char ch) {
@@ -152,7 +171,7 @@ AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed,
     const std::size_t value_end = value_begin + length;
     // The first '<' from the value on: most often the next field's, past the value; one inside the value
     // may begin an <EOR>.
-    const std::size_t first_tag = text.find('<', std::min(value_begin, text.size()));
+    const std::size_t first_tag = NextTag(text, value_begin);
     // An <EOR> that begins inside the value is data when the length ends the value where a field may
     // end (blank text, then a tag): a comment may quote a record. Elsewhere the length is wrong, runs
     // past the record's end and would swallow the next one: the record is bad through that <EOR>, and
