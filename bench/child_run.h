@@ -16,9 +16,9 @@ struct Run {
   int status = -1;
 };
 
-// Runs `arguments` (the program first) with standard input from `input` and standard output to /dev/null.
-inline Run Measure(const std::vector<std::string>& arguments, const std::string& input) {
-  std::vector<char*> argv;
+// Runs `program` with `arguments`, standard input from `input` and standard output to /dev/null.
+inline Run Measure(const char* program, const std::vector<std::string>& arguments, const std::string& input) {
+  std::vector<char*> argv{const_cast<char*>(program)};
   for (const std::string& argument : arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -31,7 +31,7 @@ inline Run Measure(const std::vector<std::string>& arguments, const std::string&
         std::freopen("/dev/null", "wb", stdout) == nullptr ||
         std::freopen("/dev/null", "wb", stderr) == nullptr)
       _exit(126);
-    execvp(argv[0], argv.data());
+    execvp(program, argv.data());
     _exit(127);
   }
   int status = 0;
@@ -44,9 +44,11 @@ inline Run Measure(const std::vector<std::string>& arguments, const std::string&
   return run;
 }
 
-// The same with one or two arguments (`argument2` may be null).
+// Runs `program` with one or two arguments (a null second is none), standard input from `input` and
+// standard output to /dev/null.
 inline Run Measure(const char* program, const char* argument1, const char* argument2,
                    const std::string& input) {
-  if (argument2 == nullptr) return Measure({program, argument1}, input);
-  return Measure({program, argument1, argument2}, input);
+  std::vector<std::string> arguments{argument1};
+  if (argument2 != nullptr) arguments.emplace_back(argument2);
+  return Measure(program, arguments, input);
 }

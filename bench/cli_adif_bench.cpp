@@ -180,20 +180,21 @@ bool LoggerFigures(const std::string& directory, long records) {
   const double megabytes = static_cast<double>(FileBytes(log)) / 1e6;
   const auto megabytes_per_second = [&](const Run& run) { return megabytes / run.seconds; };
 
-  const std::vector<std::string> copy = {GRIDCALC_CLI_BINARY, "adif", "-"};
-  const std::vector<std::string> fill = {GRIDCALC_CLI_BINARY, "adif", "--from", kLoggerFrom, "-"};
-  const std::vector<std::string> scan = {ADI_SCAN_REFERENCE_BINARY};
-  const std::vector<std::string> batch_command = {GRIDCALC_CLI_BINARY, "batch", "-"};
+  const std::vector<std::string> copy = {"adif", "-"};
+  const std::vector<std::string> fill = {"adif", "--from", kLoggerFrom, "-"};
+  const std::vector<std::string> batch_command = {"batch", "-"};
   Run reference, adif_copy, adif_fill, batch;
   for (int round = 0; round < 3; ++round) {
-    const Run r = Measure(scan, log), c = Measure(copy, log), f = Measure(fill, log),
-              b = Measure(batch_command, pairs);
+    const Run r = Measure(ADI_SCAN_REFERENCE_BINARY, {}, log), c = Measure(GRIDCALC_CLI_BINARY, copy, log),
+              f = Measure(GRIDCALC_CLI_BINARY, fill, log),
+              b = Measure(GRIDCALC_CLI_BINARY, batch_command, pairs);
     reference = round == 0 ? r : Best(reference, r);
     adif_copy = round == 0 ? c : Best(adif_copy, c);
     adif_fill = round == 0 ? f : Best(adif_fill, f);
     batch = round == 0 ? b : Best(batch, b);
   }
-  const Run copy_tenth = Measure(copy, tenth), fill_tenth = Measure(fill, tenth);
+  const Run copy_tenth = Measure(GRIDCALC_CLI_BINARY, copy, tenth),
+            fill_tenth = Measure(GRIDCALC_CLI_BINARY, fill, tenth);
 
   std::printf("logger-shaped log: %ld records, %.0f MB\n", records, megabytes);
   std::printf("%-46s %14s %14s %s\n", "figure", "adif", "reference", "target");

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -19,8 +20,8 @@ namespace {
 constexpr std::size_t kHeadBytes = 4096;
 constexpr std::size_t kLargeWrite = 1 << 14;
 
-// Standard output, or a file named by -o: small pieces gathered into large writes, and a large one
-// (the log's unchanged bytes, from the reader's buffer) written as it stands.
+// Standard output: small pieces gathered into large writes, and a large one (the log's unchanged
+// bytes, from the reader's buffer) written as it stands.
 class FileSink : public AdifSink {
  public:
   explicit FileSink(std::FILE* file) : file_(file) {}
@@ -34,7 +35,7 @@ class FileSink : public AdifSink {
     return buffer_.size() < 1 << 16 || Flush();
   }
   bool Flush() {
-    if (!buffer_.empty() && file_ && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
       failed_ = true;
     buffer_.clear();
     return !failed_;
@@ -92,13 +93,6 @@ class FillHandler : public AdifRecordHandler {
   AdifPlanMemo memo_;
 };
 
-bool SameFile(std::FILE* a, const std::string& path) {
-  struct stat one {
-  }, other{};
-  return fstat(fileno(a), &one) == 0 && stat(path.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
-         one.st_ino == other.st_ino;
-}
-
 class AdifCommand : public CliCommand {
  public:
   explicit AdifCommand(CLI::App& app)
@@ -137,7 +131,7 @@ class AdifCommand : public CliCommand {
 };
 
 int AdifCommand::RunAdif(std::FILE* in, std::FILE* out, std::FILE* err) {
-  InputFile input(file_.empty() ? "-" : file_, in);
+  InputFile input(file_.empty() ? "-" : file_, in, InputFile::Kind::kLog);
   const bool from_file = input.named();
   if (in_place_ && !from_file) {
     Complain(err, "--in-place needs the log's FILE");
@@ -153,34 +147,23 @@ int AdifCommand::RunAdif(std::FILE* in, std::FILE* out, std::FILE* err) {
   }
   std::FILE* file = input.file();
 
-  // A file-size limit must fail the write, not end the program before the temporary file is removed.
+  // A file-size limit must fail the write to standard output, not end the program.
   std::signal(SIGXFSZ, SIG_IGN);
   ReplacementFile replacement;
-  std::FILE* output_file = nullptr;
   NoSink no_sink;
   FileSink stdout_sink(out);
   ReplacementSink replacement_sink(replacement);
   AdifSink* sink = options_.check ? static_cast<AdifSink*>(&no_sink) : &stdout_sink;
+  const bool to_file = in_place_ || !output_.empty();
   const std::string target = in_place_ ? file_ : output_;
-  if (in_place_) {
-    if (const int error = replacement.Open(file_.c_str()); error != 0) {
-      Complain(err, file_ + ": cannot be replaced: " + std::strerror(error));
-      return exit_status::kFailed;
-    }
-    sink = &replacement_sink;
-  } else if (!output_.empty()) {
-    if (from_file && SameFile(file, output_)) {
-      Complain(err, "-o " + output_ + " is the log itself: use --in-place");
-      return exit_status::kUsage;
-    }
-    output_file = std::fopen(output_.c_str(), "wb");
-    if (output_file == nullptr) {
-      Complain(err, output_ + ": " + std::strerror(errno));
-      return exit_status::kFailed;
-    }
+  if (!in_place_ && !output_.empty() && IsTheInput(input, output_)) {
+    Complain(err, "-o " + output_ + " is the log itself: use --in-place");
+    return exit_status::kUsage;
   }
-  FileSink output_sink(output_file);
-  if (output_file) sink = &output_sink;
+  if (to_file) {
+    if (!OpenLogFile(replacement, input, target, in_place_, err)) return exit_status::kFailed;
+    sink = &replacement_sink;
+  }
 
   FillHandler handler(options_, out, err);
   AdifCopy copy(*sink, handler);
@@ -195,28 +178,24 @@ int AdifCommand::RunAdif(std::FILE* in, std::FILE* out, std::FILE* err) {
   handler.FlushCheckLines();
 
   bool write_failed = copy.failed();
-  if (!output_sink.Flush() || !stdout_sink.Flush()) write_failed = true;
+  if (!stdout_sink.Flush()) write_failed = true;
   int write_error = write_failed ? (replacement.error() != 0 ? replacement.error() : errno) : 0;
-  if (output_file && std::fclose(output_file) != 0 && write_error == 0) write_error = errno;
-  if (!options_.check && !in_place_ && !output_file && std::fflush(out) != 0 && write_error == 0)
-    write_error = errno;
+  if (!options_.check && !to_file && std::fflush(out) != 0 && write_error == 0) write_error = errno;
   // A log that stops being XML has had its rest copied as it stands: reported, but the records before
   // it are filled all the same.
-  const bool failed = read_error != 0 || write_error != 0;
-  if (in_place_) {
+  bool failed = read_error != 0 || write_error != 0;
+  if (to_file) {
     if (failed) {
       replacement.Abandon();
-    } else if (const int error = replacement.Commit(); error != 0) {
+    } else if (const int error = replacement.Commit(static_cast<std::uint64_t>(ftello(file))); error != 0) {
       write_error = error;
+      failed = true;
     }
   }
   if (read_error != 0) Complain(err, input.ReadError(read_error));
   if (!xml_error.empty()) Complain(err, input.shown() + ": " + xml_error);
-  if (write_error != 0) {
-    const std::string where = target.empty() ? std::string("standard output") : target;
-    Complain(err, "cannot write " + where + ": " + std::strerror(write_error) +
-                      (in_place_ ? " (the log is left as it was)" : ""));
-  }
+  if (write_error != 0)
+    ComplainNotWritten(err, target.empty() ? "standard output" : target, write_error, in_place_);
   if (failed) return exit_status::kFailed;
   handler.summary().Write(err, options_.check, options_.bearing);
   const AdifSummary& summary = handler.summary();

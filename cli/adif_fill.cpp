@@ -223,6 +223,14 @@ AdifPlanMemo::Pair Answer(const CliPoint& own, const CliPoint& other, bool long_
 
 }  // namespace
 
+bool OwnStationOf(const AdifRecordValues& values, CliPoint& point, std::string& fault) {
+  AdifRecordPlan plan;
+  const bool found = StationPoint(values, AdifName::kMyGridsquare, AdifName::kMyGridsquareExt,
+                                  AdifName::kMyLat, AdifName::kMyLon, point, plan) == Found::kYes;
+  fault = plan.fault;
+  return found;
+}
+
 AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions& options, std::size_t number,
                               std::string& check_lines, AdifPlanMemo* memo) {
   using Outcome = AdifRecordPlan::Outcome;

@@ -66,6 +66,11 @@ struct AdifPlanMemo {
 AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions& options, std::size_t number,
                               std::string& check_lines, AdifPlanMemo* memo = nullptr);
 
+// Where a record's own station was, as the fill reads it: MY_GRIDSQUARE (finer with
+// MY_GRIDSQUARE_EXT), else MY_LAT and MY_LON. True with the point; false with `fault` empty when the
+// record does not say (N000 00.000 E000 00.000 included), or with the field and what is wrong with it.
+bool OwnStationOf(const AdifRecordValues& values, CliPoint& point, std::string& fault);
+
 // The counts for the summary, and the messages for bad records.
 class AdifSummary {
  public:

@@ -1,5 +1,4 @@
 // gridcalc-cli batch: one distance for every line of a file, a result line for every input line.
-#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,8 +9,7 @@
 #include "cli/distance_options.h"
 #include "cli/line_reader.h"
 #include "cli/point_arguments.h"
-#include "core/longitude.h"
-#include "core/number_text.h"
+#include "cli/point_text.h"
 
 namespace {
 
@@ -31,33 +29,6 @@ std::string_view WithoutComment(std::string_view line, bool& commented) {
     }
   commented = false;
   return line;
-}
-
-// The usual line of a log: `count` plain signed decimals (four, or two after --from), latitude before
-// longitude, each within its range, and perhaps a comment, read in one pass. The points are what
-// ReadPoint makes of the same tokens; false for anything else, which ReadPoints then reads and explains.
-bool ReadPlainCoordinates(std::string_view line, std::size_t count, std::vector<CliPoint>& points) {
-  double numbers[4] = {0, 0, 0, 0};
-  std::size_t read = 0;
-  std::size_t i = 0;
-  for (;;) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-      ++i;
-    if (i == line.size() || CommentAt(line, i)) break;
-    Extended value = 0;
-    std::size_t length = 0;
-    if (read == count || !ParseShortDecimalToken(line.substr(i), value, length)) return false;
-    numbers[read++] = static_cast<double>(value);
-    i += length;
-  }
-  if (read != count) return false;
-  for (std::size_t k = 0; k < count; k += 2) {
-    if (!(std::fabs(numbers[k]) <= 90) || !(std::fabs(numbers[k + 1]) <= 180)) return false;
-    CliPoint& point = points.emplace_back();
-    point.lat = numbers[k];
-    point.lon = WestFromTypedEast(numbers[k + 1]);
-  }
-  return true;
 }
 
 class BatchCommand : public CliCommand {
@@ -108,7 +79,7 @@ int BatchCommand::Run(const CliContext& context) {
     bool good = false;
     if (too_long) {
       error = "the line is longer than " + std::to_string(kLongestLine) + " characters";
-    } else if (ReadPlainCoordinates(line, from ? 2 : 4, points)) {
+    } else if (ReadLinePoints(line, from ? 1 : 2, options.rule.has_value(), points)) {
       if (from) points.insert(points.begin(), *from);
       good = true;
     } else {

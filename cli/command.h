@@ -42,3 +42,4 @@ std::unique_ptr<CliCommand> MakeBatchCommand(CLI::App& app);
 std::unique_ptr<CliCommand> MakeAdifCommand(CLI::App& app);
 std::unique_ptr<CliCommand> MakeEdiCommand(CLI::App& app);
 std::unique_ptr<CliCommand> MakePointCommand(CLI::App& app);
+std::unique_ptr<CliCommand> MakeGridsCommand(CLI::App& app);

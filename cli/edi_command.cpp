@@ -1,7 +1,6 @@
 // gridcalc-cli edi: an EDI contest log re-scored by the IARU Region 1 rule, its differences reported
 // or, with --fix, corrected in a copy of the log (or in the log itself) that keeps every other byte.
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -9,8 +8,6 @@
 #include "cli/command.h"
 #include "core/echo_text.h"
 #include "core/replacement_file.h"
-#include "core/status_codes.h"
-#include "core/stored_file.h"
 #include "logs/edi_log.h"
 
 namespace {
@@ -38,45 +35,24 @@ bool ReadWhole(const InputFile& input, std::string& text, std::string& error) {
   return true;
 }
 
-// What a failed save's status means.
-std::string SaveFailure(int status) {
-  switch (status) {
-    case status::kFileNotFound:
-    case status::kPathNotFound:
-      return "no such directory";
-    case status::kAccessDenied:
-      return "access denied";
-    case status::kTooManyOpenFiles:
-      return "too many open files";
-    case status::kDiskWriteError:
-      return "the disk is full or cannot be written";
-    default:
-      return "status " + std::to_string(status);
-  }
-}
-
 bool WriteAllTo(std::FILE* file, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
 }
 
-// The log itself replaced by its corrected text, as adif --in-place replaces a log; false with the
-// message written.
-bool ReplaceLog(const std::string& path, std::string_view text, std::FILE* err) {
-  // A file-size limit must fail the write, not end the program before the temporary file is removed.
-  std::signal(SIGXFSZ, SIG_IGN);
+// The corrected log written to -o's FILE or, with --in-place, over the log itself, as adif writes
+// them (`read`: the size of the log as it was read); false with the message written.
+bool WriteLogFile(const InputFile& input, std::size_t read, const std::string& path, bool in_place,
+                  std::string_view text, std::FILE* err) {
   ReplacementFile replacement;
-  if (const int error = replacement.Open(path.c_str()); error != 0) {
-    Complain(err, path + ": cannot be replaced: " + std::strerror(error));
-    return false;
-  }
+  if (!OpenLogFile(replacement, input, path, in_place, err)) return false;
   int error = replacement.Write(text) ? 0 : replacement.error();
   if (error == 0) {
-    error = replacement.Commit();
+    error = replacement.Commit(read);
   } else {
     replacement.Abandon();
   }
   if (error == 0) return true;
-  Complain(err, "cannot write " + path + ": " + std::strerror(error) + " (the log is left as it was)");
+  ComplainNotWritten(err, path, error, in_place);
   return false;
 }
 
@@ -107,13 +83,21 @@ class EdiCommand : public CliCommand {
 int EdiCommand::Run(const CliContext& context) {
   std::FILE* out = context.out.file();
   std::FILE* err = context.err;
-  InputFile input(file_, context.in);
+  InputFile input(file_, context.in, InputFile::Kind::kLog);
   if (in_place_ && !input.named()) {
     Complain(err, "--in-place needs a FILE, not standard input");
     return exit_status::kUsage;
   }
   std::string text, error;
-  if (!input.Open(error) || !ReadWhole(input, text, error)) {
+  if (!input.Open(error)) {
+    Complain(err, error);
+    return exit_status::kFailed;
+  }
+  if (!output_.empty() && IsTheInput(input, output_)) {
+    Complain(err, "-o " + output_ + " is the log itself: use --in-place");
+    return exit_status::kUsage;
+  }
+  if (!ReadWhole(input, text, error)) {
     Complain(err, error);
     return exit_status::kFailed;
   }
@@ -140,12 +124,10 @@ int EdiCommand::Run(const CliContext& context) {
   const std::string fixed = ApplyEdits(text, check.edits);
   if (in_place_) {
     // A log that needs nothing is not rewritten.
-    if (!check.edits.empty() && !ReplaceLog(file_, fixed, err)) return exit_status::kFailed;
-  } else if (!output_.empty()) {
-    if (const int status = SaveStoredFile(output_.c_str(), fixed); status != 0) {
-      Complain(err, "cannot write " + output_ + ": " + SaveFailure(status) + "; it is as it was");
+    if (!check.edits.empty() && !WriteLogFile(input, text.size(), file_, true, fixed, err))
       return exit_status::kFailed;
-    }
+  } else if (!output_.empty()) {
+    if (!WriteLogFile(input, text.size(), output_, false, fixed, err)) return exit_status::kFailed;
   } else if (!WriteAllTo(out, fixed)) {
     Complain(err, std::string("cannot write the log: ") + std::strerror(errno));
     return exit_status::kFailed;

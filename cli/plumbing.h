@@ -2,9 +2,13 @@
 // standard error, checked output, and opening the input it reads.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+class ReplacementFile;
 
 namespace exit_status {
 inline constexpr int kDone = 0;
@@ -40,10 +44,15 @@ class Output {
   int error_ = 0;
 };
 
-// The input a command reads: standard input for "-", else the named file, closed when done.
+// The input a command reads: standard input for "-", else the named file, closed when done. A log
+// must be a regular file: a FIFO would block its open and a device act on it (/dev/ptmx makes a
+// terminal), so neither is ever opened; a log comes through a pipe as standard input. The lines of
+// batch may come from anything that reads.
 class InputFile {
  public:
-  InputFile(std::string name, std::FILE* standard_input) : name_(std::move(name)), file_(standard_input) {}
+  enum class Kind { kAnyFile, kLog };
+  InputFile(std::string name, std::FILE* standard_input, Kind kind = Kind::kAnyFile)
+      : name_(std::move(name)), file_(standard_input), kind_(kind) {}
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -57,9 +66,30 @@ class InputFile {
   std::string shown() const { return named() ? name_ : std::string("standard input"); }
   // The message for a failed read, "NAME: reason".
   std::string ReadError(int error) const;
+  // What the file was when it was opened (standard input's included); false when that is unknown.
+  bool Opened(struct stat& info) const;
 
  private:
   std::string name_;
   std::FILE* file_;
+  Kind kind_;
   bool own_ = false;
+  bool known_ = false;
+  struct stat opened_ {};
 };
+
+// The reason an error number of a file operation gives, with core/'s own: "not a regular file",
+// "another program changed it while it was read".
+std::string FileErrorText(int error);
+
+// Whether `path` (-o) names the file `input` reads, however it is reached (the same name, a link,
+// standard input redirected from it).
+bool IsTheInput(const InputFile& input, const std::string& path);
+
+// The file a log command writes its log to: with `in_place` the log itself, replaced once it has
+// been read whole and unchanged; else -o's `path`, a new file or an existing one replaced. False
+// with the message written when it cannot be opened.
+bool OpenLogFile(ReplacementFile& file, const InputFile& input, const std::string& path, bool in_place,
+                 std::FILE* err);
+// The message for a log that could not be written to `where` (a file, or standard output).
+void ComplainNotWritten(std::FILE* err, const std::string& where, int error, bool in_place);

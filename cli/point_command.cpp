@@ -1,6 +1,7 @@
 // gridcalc-cli point: turns a rotator, through hamlib's rotctld, to the bearing `distance` shows.
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -46,6 +47,21 @@ std::string SecondsText(double seconds) {
 
 double JsonNumber(double value) {
   return ParseNumber(SignedText(value, 2));
+}
+
+// CLI::Range with NaN out of it: Range only asks whether a value is below or above its ends, and
+// NaN is neither, so "--timeout nan" would pass and poison the deadline. Same help, same message.
+CLI::Validator NumberInRange(double min, double max) {
+  const CLI::Range range(min, max);
+  CLI::Validator checked = range;
+  checked.operation([range, min, max](std::string& input) {
+    std::string message = range(input);
+    double value = 0;
+    if (message.empty() && CLI::detail::lexical_cast(input, value) && std::isnan(value))
+      message = "Value " + input + " not in range " + std::to_string(min) + " to " + std::to_string(max);
+    return message;
+  });
+  return checked;
 }
 
 // The report, in the chosen format: text writes the bearing at once and the position when it is
@@ -179,11 +195,11 @@ class PointCommand : public CliCommand {
     command_
         ->add_option("--timeout", settings_.timeout,
                      "Seconds for the whole run, and for any answer (default 90)")
-        ->check(CLI::Range(0.001, 86400.0));
+        ->check(NumberInRange(0.001, 86400.0));
     command_
         ->add_option("--tolerance", settings_.tolerance,
                      "Degrees from the bearing that count as there (default 2)")
-        ->check(CLI::Range(0.0, 180.0));
+        ->check(NumberInRange(0.0, 180.0));
   }
 
   // The points are read before rotctld is asked anything.

@@ -1,7 +1,11 @@
 #include "cli/point_text.h"
 
+#include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "core/coordinate_text.h"
@@ -10,6 +14,7 @@
 #include "core/longitude.h"
 #include "core/number_text.h"
 #include "core/status_codes.h"
+#include "logs/adif_location.h"
 
 namespace {
 
@@ -71,6 +76,10 @@ int SplitParts(std::string_view body, std::string_view parts[3]) {
   int count = 0;
   std::size_t start = 0;
   for (std::size_t i = 0; i < body.size() && count < 3;) {
+    if (const char ch = body[i]; ch != '\xC2' && ch != '\xE2' && ch != '\'' && ch != '"') {
+      ++i;  // no mark starts here
+      continue;
+    }
     bool matched = false;
     for (int unit = count; unit < 3 && !matched; ++unit) {
       for (std::string_view mark : marks[unit]) {
@@ -92,34 +101,26 @@ int SplitParts(std::string_view body, std::string_view parts[3]) {
   return count;
 }
 
-// The two halves of an ADIF location, "N041" and "42.870".
-bool IsAdifDegrees(std::string_view text) {
-  return text.size() == 4 && IsHemisphereLetter(text[0]) &&
-         std::isdigit(static_cast<unsigned char>(text[1])) &&
-         std::isdigit(static_cast<unsigned char>(text[2])) &&
-         std::isdigit(static_cast<unsigned char>(text[3]));
-}
-bool IsAdifMinutes(std::string_view text) {
-  if (text.size() < 4 || text[2] != '.') return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (i != 2 && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-  return true;
+// The coordinate a value and its exact form make with their hemisphere letter (0 for none).
+void SetCoordinate(char letter, double value, ExactDegrees exact, CoordinateValue& coordinate) {
+  if (letter == 'S' || letter == 's' || letter == 'W' || letter == 'w') {
+    value = -value;
+    exact = Negated(exact);
+  }
+  coordinate.value = value;
+  coordinate.exact = exact;
+  coordinate.axis = letter == 0                                                          ? 0
+                    : (letter == 'N' || letter == 'n' || letter == 'S' || letter == 's') ? 'N'
+                                                                                         : 'E';
 }
 
 }  // namespace
 
 bool ParseAdifLocation(std::string_view text, CoordinateValue& coordinate) {
-  if (text.size() < 9 || text[4] != ' ' || !IsAdifDegrees(text.substr(0, 4)) ||
-      !IsAdifMinutes(text.substr(5)))
-    return false;
-  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-  const double degrees = (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
-  const ParsedNumber minutes = ParseNumberText(text.substr(5));
-  if (!minutes.valid() || !(minutes.value < 60)) return false;
-  double value = DegreesFromDms(degrees, static_cast<double>(minutes.value), 0, false);
-  if (letter == 'S' || letter == 'W') value = -value;
-  coordinate.value = value;
-  coordinate.axis = letter == 'N' || letter == 'S' ? 'N' : 'E';
+  const std::optional<AdifLocation> location = ReadAdifLocation(text);
+  if (!location) return false;
+  coordinate.value = location->degrees;
+  coordinate.axis = location->axis;
   return true;
 }
 
@@ -190,15 +191,7 @@ bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::st
   ExactDegrees exact =
       count == 1 ? ExactDegreesOfText(parts[0], value)
                  : ExactDegreesOfDms(parts[0], parts[1], count == 3 ? parts[2] : "", minus_typed, value);
-  if (letter == 'S' || letter == 's' || letter == 'W' || letter == 'w') {
-    value = -value;
-    exact = Negated(exact);
-  }
-  coordinate.value = value;
-  coordinate.exact = exact;
-  coordinate.axis = letter == 0                                                          ? 0
-                    : (letter == 'N' || letter == 'n' || letter == 'S' || letter == 's') ? 'N'
-                                                                                         : 'E';
+  SetCoordinate(letter, value, exact, coordinate);
   return true;
 }
 
@@ -277,11 +270,12 @@ bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, H
   std::string_view lon_text;
   // ADIF locations, each split in two by its blank: joined again here.
   std::string joined_lat, joined_lon;
-  if (IsAdifDegrees(first) && next + 1 < tokens.size() && IsAdifMinutes(tokens[next + 1])) {
+  if (IsAdifLocationDegrees(first) && next + 1 < tokens.size() && IsAdifLocationMinutes(tokens[next + 1])) {
     joined_lat.assign(first).append(1, ' ').append(tokens[next + 1]);
     lat_text = joined_lat;
     next += 2;
-    if (next + 1 < tokens.size() && IsAdifDegrees(tokens[next]) && IsAdifMinutes(tokens[next + 1])) {
+    if (next + 1 < tokens.size() && IsAdifLocationDegrees(tokens[next]) &&
+        IsAdifLocationMinutes(tokens[next + 1])) {
       joined_lon.assign(tokens[next]).append(1, ' ').append(tokens[next + 1]);
       lon_text = joined_lon;
       next += 2;
@@ -298,7 +292,7 @@ bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, H
   } else if (next + 1 < tokens.size()) {
     lon_text = tokens[next + 1];
     next += 2;
-    if (IsAdifDegrees(lon_text) && next < tokens.size() && IsAdifMinutes(tokens[next])) {
+    if (IsAdifLocationDegrees(lon_text) && next < tokens.size() && IsAdifLocationMinutes(tokens[next])) {
       joined_lon.assign(lon_text).append(1, ' ').append(tokens[next++]);
       lon_text = joined_lon;
     }
@@ -342,4 +336,379 @@ bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, H
   point.exact_lat = lat.exact;
   point.exact_lon = Negated(lon.exact);
   return true;
+}
+
+namespace {
+
+constexpr std::uint64_t kPowersOfTen[] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000,
+                                          100000000000,
+                                          1000000000000,
+                                          10000000000000,
+                                          100000000000000,
+                                          1000000000000000,
+                                          10000000000000000,
+                                          100000000000000000,
+                                          1000000000000000000,
+                                          10000000000000000000u};
+// Whether the number's value is a whole number, as `value == Trunc(value)` says: its digits after the
+// point all zeros. (A short decimal that is not whole lies further from a whole number than half a
+// unit in the last place of its extended value, so its value is not whole either.)
+bool IsWhole(const ShortDecimalRead& number) {
+  return number.decimals == 0 || number.mantissa % kPowersOfTen[number.decimals] == 0;
+}
+
+// The decimals ExactDegreesOfText keeps: its denominators stay at or below 10^15.
+constexpr int kMostExactDecimals = 15;
+
+// Divides both by the prime as often as both allow; a constant divisor, so no division instruction.
+template <std::uint64_t kPrime>
+void ReduceBy(std::uint64_t& numerator, std::uint64_t& denominator) {
+  while (denominator % kPrime == 0 && numerator % kPrime == 0) {
+    numerator /= kPrime;
+    denominator /= kPrime;
+  }
+}
+
+// The fraction in lowest terms, for a denominator made of the primes 2, 3 and 5 only.
+void ReduceByTwoThreeFive(std::uint64_t& numerator, std::uint64_t& denominator) {
+  if (numerator == 0) {
+    denominator = 1;
+    return;
+  }
+  const int twos = std::min(std::countr_zero(numerator), std::countr_zero(denominator));
+  numerator >>= twos;
+  denominator >>= twos;
+  ReduceBy<3>(numerator, denominator);
+  ReduceBy<5>(numerator, denominator);
+}
+
+// ExactDegreesOfText of a short decimal: the same fraction in lowest terms, found from its digits.
+// The value is the text's correctly rounded reading, so it always lies within ExactDegreesOfText's
+// tolerance of the fraction, and that comparison is left out.
+ExactDegrees ExactOfShortDecimal(const ShortDecimalRead& number, double value) {
+  ExactDegrees exact;
+  exact.value = value;
+  std::uint64_t numerator = number.mantissa;
+  int decimals = number.decimals;
+  if (numerator == 0) {
+    exact.known = true;  // 0 / 1, whatever its sign
+    return exact;
+  }
+  while (decimals > 0 && numerator % 10 == 0) {
+    numerator /= 10;
+    --decimals;
+  }
+  if (decimals > kMostExactDecimals || numerator > static_cast<std::uint64_t>(INT64_MAX)) return exact;
+  std::uint64_t denominator = kPowersOfTen[decimals];
+  ReduceByTwoThreeFive(numerator, denominator);
+  exact.known = true;
+  exact.numerator =
+      number.negative ? -static_cast<std::int64_t>(numerator) : static_cast<std::int64_t>(numerator);
+  exact.denominator = static_cast<std::int64_t>(denominator);
+  return exact;
+}
+
+// Below this many decimals in all, degrees of at most 180 and minutes and seconds below 60 make a sum
+// over 3600 * 10^9 that fits 64 bits, and ExactDegreesOfDms's own steps never overflow: its fraction,
+// in lowest terms, is this one. Beyond it, ExactDegreesOfDms itself decides.
+constexpr int kFastDmsDecimals = 9;
+
+ExactDegrees ExactOfDms(const ShortDecimalRead parts[3], const std::string_view texts[3], int count,
+                        bool minus_typed, double value) {
+  const int decimals = parts[0].decimals + parts[1].decimals + (count == 3 ? parts[2].decimals : 0);
+  if (decimals > kFastDmsDecimals)
+    return ExactDegreesOfDms(texts[0], texts[1], count == 3 ? texts[2] : "", minus_typed, value);
+  const auto scaled = [&](int i) {
+    return parts[i].mantissa * kPowersOfTen[kFastDmsDecimals - parts[i].decimals];
+  };
+  std::uint64_t numerator = scaled(0) * 3600 + scaled(1) * 60 + (count == 3 ? scaled(2) : 0);
+  std::uint64_t denominator = 3600 * kPowersOfTen[kFastDmsDecimals];
+  ReduceByTwoThreeFive(numerator, denominator);
+  ExactDegrees exact;
+  exact.value = value;
+  const std::int64_t signed_numerator =
+      minus_typed ? -static_cast<std::int64_t>(numerator) : static_cast<std::int64_t>(numerator);
+  // ExactDegreesOfDms's check that the fraction is this value's.
+  const Extended quotient = Extended(signed_numerator) / Extended(static_cast<std::int64_t>(denominator));
+  if (!(Abs(quotient - value) <= 1e-12_ext * (1 + Abs(Extended(value))))) return exact;
+  exact.known = true;
+  exact.numerator = signed_numerator;
+  exact.denominator = static_cast<std::int64_t>(denominator);
+  return exact;
+}
+
+// The unit of the mark at the start of `text` (0 degrees, 1 minutes, 2 seconds) and its length in
+// `length`; -1 for none. The marks are SplitParts's.
+int MarkAt(std::string_view text, std::size_t& length) {
+  if (text.empty()) return -1;
+  switch (text[0]) {
+    case '\'':
+      length = 1;
+      return 1;
+    case '"':
+      length = 1;
+      return 2;
+    case '\xC2':
+      length = kDegreeSign.size();
+      return text.starts_with(kDegreeSign) || text.starts_with(kOrdinal) ? 0 : -1;
+    case '\xE2':
+      length = kPrime.size();
+      return text.starts_with(kPrime) ? 1 : text.starts_with(kDoublePrime) ? 2 : -1;
+    default:
+      return -1;
+  }
+}
+
+// The text from `i` on, which is at most its size: substr without its check.
+std::string_view Rest(std::string_view text, std::size_t i) {
+  return std::string_view(text.data() + i, text.size() - i);
+}
+
+// Where a coordinate's text ends in a line: a blank, the end, or the comma of a joined pair.
+bool EndsCoordinate(std::string_view text, std::size_t i) {
+  return i == text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == ',';
+}
+
+// ParseCoordinate's reading of the coordinate at the start of `text`, up to a blank, a comma or the
+// end, when it is at most 180 degrees and its numbers are short decimals: the length read, with the
+// same value (and, when `exact_wanted`, the same exact fraction; else it is left unknown). 0 for
+// anything else (a refusal, an exponent, long digits, more than 180 degrees), which ParseCoordinate
+// then reads itself. One pass: the form is told by what follows each number.
+// The coordinate of `count` parts read, with its hemisphere letter (0 for none): false where
+// ParseCoordinate refuses it or it is beyond 180 degrees.
+bool FinishCoordinate(const ShortDecimalRead parts[3], const std::string_view texts[3], int count,
+                      char letter, bool exact_wanted, CoordinateValue& coordinate) {
+  for (int k = 0; k + 1 < count; ++k)
+    if (!IsWhole(parts[k])) return false;
+  for (int k = 1; k < count; ++k)
+    if (!(parts[k].value < 60)) return false;
+  const bool minus_typed = parts[0].negative;
+  double value =
+      count == 1 ? static_cast<double>(parts[0].value)
+                 : DegreesFromDms(static_cast<double>(parts[0].value), static_cast<double>(parts[1].value),
+                                  count == 3 ? static_cast<double>(parts[2].value) : 0, minus_typed);
+  if (!(std::fabs(value) <= 180)) return false;
+  ExactDegrees exact;
+  if (exact_wanted)
+    exact = count == 1 ? ExactOfShortDecimal(parts[0], value)
+                       : ExactOfDms(parts, texts, count, minus_typed, value);
+  SetCoordinate(letter, value, exact, coordinate);
+  return true;
+}
+
+// ScanCoordinate past its plainest form; `first`, when given, is the number the text starts with.
+std::size_t ScanParts(std::string_view text, const ShortDecimalRead* first, bool exact_wanted,
+                      CoordinateValue& coordinate) {
+  ShortDecimalRead parts[3];
+  std::string_view texts[3];
+  const auto sign_at = [&](std::size_t at) {
+    return at < text.size() && (text[at] == '-' || text[at] == '+');
+  };
+  int count = 0;
+  std::size_t i = 0;
+  char letter = 0;
+  if (first != nullptr) {
+    parts[0] = *first;
+    texts[count++] = text.substr(0, first->length);
+    i = first->length;
+  } else if (!text.empty() && IsHemisphereLetter(text[0])) {
+    letter = text[i++];
+  }
+  const bool sign_typed = sign_at(letter != 0 ? 1 : 0);
+  char separator = 0;  // ':' or 'm' for the marks, as the first part's end chose
+  for (;;) {
+    if (count > 0) {  // a part read: the coordinate's end, or what leads to the next part
+      if (EndsCoordinate(text, i) || (IsHemisphereLetter(text[i]) && EndsCoordinate(text, i + 1))) break;
+      std::size_t mark_length = 0;
+      if (text[i] == ':' && separator != 'm' && count < 3) {
+        separator = ':';
+        ++i;
+      } else if (separator != ':' && MarkAt(Rest(text, i), mark_length) == count - 1) {
+        separator = 'm';
+        i += mark_length;
+        // The last mark may be left out, so a number may follow, unless the seconds had theirs.
+        if (count == 3 || EndsCoordinate(text, i) ||
+            (IsHemisphereLetter(text[i]) && EndsCoordinate(text, i + 1)))
+          break;
+      } else {
+        break;
+      }
+      if (sign_at(i)) return 0;
+    }
+    if (!ReadShortDecimalAt(Rest(text, i), parts[count])) return 0;
+    texts[count] = std::string_view(text.data() + i, parts[count].length);
+    i += parts[count++].length;
+  }
+  // A letter last is the hemisphere's; one at each end is no coordinate.
+  if (i < text.size() && IsHemisphereLetter(text[i]) && EndsCoordinate(text, i + 1)) {
+    if (letter != 0) return 0;
+    letter = text[i++];
+  }
+  if (!EndsCoordinate(text, i) || (letter != 0 && sign_typed)) return 0;
+  return FinishCoordinate(parts, texts, count, letter, exact_wanted, coordinate) ? i : 0;
+}
+
+std::size_t ScanCoordinate(std::string_view text, bool exact_wanted, CoordinateValue& coordinate) {
+  // Most coordinates are a decimal alone or with its hemisphere letter after it, read here without
+  // the parts and marks of the other forms.
+  ShortDecimalRead first;
+  if (!ReadShortDecimalAt(text, first)) return ScanParts(text, nullptr, exact_wanted, coordinate);
+  std::size_t end = first.length;
+  char letter = 0;
+  if (end < text.size() && IsHemisphereLetter(text[end]) && EndsCoordinate(text, end + 1))
+    letter = text[end++];
+  else if (!EndsCoordinate(text, end))
+    return ScanParts(text, &first, exact_wanted, coordinate);
+  if (letter != 0 && (text[0] == '-' || text[0] == '+')) return 0;
+  const double value = static_cast<double>(first.value);
+  if (!(std::fabs(value) <= 180)) return 0;
+  if (letter != 0) {
+    SetCoordinate(letter, value, exact_wanted ? ExactOfShortDecimal(first, value) : ExactDegrees{},
+                  coordinate);
+    return end;
+  }
+  coordinate.value = value;
+  coordinate.axis = 0;
+  if (exact_wanted) coordinate.exact = ExactOfShortDecimal(first, value);
+  return end;
+}
+
+// The same for a whole word: false unless it is all one coordinate.
+bool ScanWord(std::string_view word, bool exact_wanted, CoordinateValue& coordinate) {
+  return !word.empty() && ScanCoordinate(word, exact_wanted, coordinate) == word.size();
+}
+
+bool IsLetter(char ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+
+// An ADIF location in the two words its blank splits it into, as ReadPoint joins them again.
+bool AdifLocationOf(std::string_view degrees, std::string_view minutes, CoordinateValue& coordinate) {
+  std::string joined(degrees);
+  return ParseAdifLocation(joined.append(1, ' ').append(minutes), coordinate);
+}
+
+// The blank-separated word of `line` at `i`, which is no blank.
+std::string_view WordAt(std::string_view line, std::size_t i) {
+  std::size_t end = i;
+  while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+    ++end;
+  return line.substr(i, end - i);
+}
+
+std::size_t SkipBlanks(std::string_view line, std::size_t i) {
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+    ++i;
+  return i;
+}
+
+// A point whose first word begins with a letter (a square, a hemisphere letter first, an ADIF
+// location) at `i`, read word for word as ReadPoint reads it; false where ReadPoint would not give
+// the point, or would from `home`. `i` moves past it.
+bool ReadLetterPoint(std::string_view line, std::size_t& i, bool exact_wanted, CliPoint& point,
+                     CoordinateValue& lat, CoordinateValue& lon) {
+  const std::string_view first = WordAt(line, i);
+  if (first == "home" || first == "HOME" || first == "Home") return false;
+  i = SkipBlanks(line, i + first.size());
+  if (const std::optional<std::string> square = NormalGridSquare(first)) {
+    point = SquarePoint(*square);
+    return true;
+  }
+  const auto adif_at = [&](std::string_view degrees, std::size_t& at, CoordinateValue& coordinate,
+                           bool& found) {
+    found = false;
+    if (!IsAdifLocationDegrees(degrees) || at == line.size()) return true;
+    const std::string_view minutes = WordAt(line, at);
+    if (!IsAdifLocationMinutes(minutes)) return true;
+    found = true;
+    at = SkipBlanks(line, at + minutes.size());
+    return AdifLocationOf(degrees, minutes, coordinate);
+  };
+  bool adif = false;
+  if (!adif_at(first, i, lat, adif)) return false;
+  std::string_view lon_text;
+  if (adif) {
+    if (i == line.size() || line[i] == '#') return false;
+    lon_text = WordAt(line, i);
+    i = SkipBlanks(line, i + lon_text.size());
+  } else if (const std::size_t comma = first.find(','); comma != std::string_view::npos) {
+    if (!ScanWord(first.substr(0, comma), exact_wanted, lat)) return false;
+    lon_text = first.substr(comma + 1);
+    return ScanWord(lon_text, exact_wanted, lon);
+  } else {
+    if (!ScanWord(first, exact_wanted, lat) || i == line.size() || line[i] == '#') return false;
+    lon_text = WordAt(line, i);
+    i = SkipBlanks(line, i + lon_text.size());
+  }
+  bool lon_adif = false;
+  if (!adif_at(lon_text, i, lon, lon_adif)) return false;
+  return lon_adif || ScanWord(lon_text, exact_wanted, lon);
+}
+
+}  // namespace
+
+bool ReadLinePoints(std::string_view line, std::size_t wanted, bool exact_wanted,
+                    std::vector<CliPoint>& points) {
+  const std::size_t first_new = points.size();
+  const auto give_up = [&] {
+    points.resize(first_new);
+    return false;
+  };
+  std::size_t i = SkipBlanks(line, 0);
+  for (std::size_t read = 0; read < wanted; ++read) {
+    if (i == line.size() || line[i] == '#') return give_up();  // a word's start is the start of a comment
+    CliPoint& point = points.emplace_back();
+    CoordinateValue lat, lon;
+    if (IsLetter(line[i])) {
+      if (!ReadLetterPoint(line, i, exact_wanted, point, lat, lon)) return give_up();
+      if (point.kind == CliPoint::Kind::kSquare) continue;
+    } else {
+      // Digits first: a coordinate, then its comma and the longitude in the same word, or a blank
+      // and the longitude's word, which may be an ADIF location.
+      const std::size_t lat_length = ScanCoordinate(line.substr(i), exact_wanted, lat);
+      if (lat_length == 0) return give_up();
+      i += lat_length;
+      const bool joined = i < line.size() && line[i] == ',';
+      i = joined ? i + 1 : SkipBlanks(line, i);
+      if (!joined && i < line.size() && IsLetter(line[i])) {
+        const std::string_view lon_text = WordAt(line, i);
+        std::size_t after = SkipBlanks(line, i + lon_text.size());
+        if (IsAdifLocationDegrees(lon_text) && after < line.size() &&
+            IsAdifLocationMinutes(WordAt(line, after))) {
+          const std::string_view minutes = WordAt(line, after);
+          if (!AdifLocationOf(lon_text, minutes, lon)) return give_up();
+          i = SkipBlanks(line, after + minutes.size());
+        } else if (ScanWord(lon_text, exact_wanted, lon)) {
+          i = after;
+        } else {
+          return give_up();
+        }
+      } else {
+        const std::size_t lon_length = ScanCoordinate(line.substr(i), exact_wanted, lon);
+        if (lon_length == 0 || (i + lon_length < line.size() && line[i + lon_length] == ','))
+          return give_up();
+        i = SkipBlanks(line, i + lon_length);
+      }
+    }
+    if (lat.axis == 'E' && lon.axis == 'N') std::swap(lat, lon);
+    if (lat.axis == 'E' || lon.axis == 'N' || !(std::fabs(lat.value) <= 90) || !(std::fabs(lon.value) <= 180))
+      return give_up();
+    point.lat = lat.value;
+    point.lon = WestFromTypedEast(lon.value);
+    if (exact_wanted) {
+      point.exact_lat = lat.exact;
+      point.exact_lon = Negated(lon.exact);
+    }
+  }
+  return i == line.size() || line[i] == '#' ? true : give_up();
 }

@@ -25,9 +25,8 @@ struct CoordinateValue {
 // An ADIF location is taken too: see ParseAdifLocation.
 bool ParseCoordinate(std::string_view text, CoordinateValue& coordinate, std::string& error);
 
-// The location form of ADIF logs (LAT, LON, MY_LAT, MY_LON): XDDD MM.MMM, a hemisphere letter (any
-// case), three digits of degrees, one blank and the minutes, two digits below 60 and their decimals
-// (N041 42.870). The same value as the degrees:minutes form (41:42.870N). False for anything else.
+// The location form of ADIF logs (LAT, LON, MY_LAT, MY_LON) as ReadAdifLocation reads it
+// (logs/adif_location.h): N041 42.870. False for anything else.
 bool ParseAdifLocation(std::string_view text, CoordinateValue& coordinate);
 
 struct CliPoint {
@@ -63,3 +62,13 @@ std::string StoredFileMessage(int status);
 // Coordinates are checked against -90..90 and -180..180.
 bool ReadPoint(const std::vector<std::string_view>& tokens, std::size_t& next, HomeLocation& home,
                CliPoint& point, std::string& error);
+
+// The usual line of a batch, read in one pass where it lies: `wanted` points (two, or one after
+// --from) in any of the forms ReadPoint takes but `home`, blank-separated and perhaps followed by a
+// comment, appended to `points`. True only with the very points ReadPoint makes of the line's words,
+// their exact fractions too when `exact_wanted` (only a square decided from a typed point reads them,
+// and a batch without a contest rule need not find them; else they are left unknown); false, with
+// `points` as it was, for anything else (a refusal, `home`, a number beyond the short decimal form),
+// which ReadPoint then reads and explains.
+bool ReadLinePoints(std::string_view line, std::size_t wanted, bool exact_wanted,
+                    std::vector<CliPoint>& points);

@@ -270,7 +270,34 @@ void ResultWriter::Distance(std::string& out, const DistanceResult& result, std:
   WriteDistance(out, result, line);
 }
 
+void ResultWriter::GridBands(std::string& out, const std::vector<GridBandRow>& rows,
+                             const GridsLayout& layout) const {
+  WriteGridBands(out, rows, layout);
+}
+
 namespace {
+
+// A missing square's distance and bearing as `distance` writes them: 3 and 2 decimals.
+std::string MissingKm(const MissingSquare& square) {
+  return FixedText(square.km, 1, 3);
+}
+std::string MissingBearing(const MissingSquare& square) {
+  return std::isnan(square.bearing) ? std::string() : FixedText(square.bearing, 1, 2);
+}
+
+// A distance asked for, without the zeros after its last digit: "120", "72.5".
+std::string KmAsGiven(double km) {
+  std::string text = FixedText(km, 1, 3);
+  while (text.back() == '0')
+    text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+// `text` right-aligned in `width` columns.
+std::string Column(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
 
 // For people: the square alone, the box as labelled lines, a distance as a sentence.
 class TextWriter final : public ResultWriter {
@@ -325,6 +352,32 @@ class TextWriter final : public ResultWriter {
     }
     text.Put('\n');
   }
+
+  void WriteGridBands(std::string& out, const std::vector<GridBandRow>& rows,
+                      const GridsLayout& layout) const override {
+    const std::string confirmed =
+        layout.confirmed_by == "any" ? "squares confirmed" : layout.confirmed_by + " confirmed";
+    out += "band    squares worked  " + Column(confirmed, 17) + "  fields worked";
+    out += layout.award ? "  VUCC needs  still needed\n" : "\n";
+    for (const GridBandRow& row : rows) {
+      out += row.band + std::string(row.band.size() < 6 ? 6 - row.band.size() : 0, ' ') +
+             Column(std::to_string(row.squares_worked), 16) +
+             Column(std::to_string(row.squares_confirmed), 19) +
+             Column(std::to_string(row.fields_worked), 15);
+      if (layout.award)
+        out += Column(std::to_string(row.threshold), 12) + Column(std::to_string(row.needed), 14);
+      out += "\n";
+      if (!row.missing_asked) continue;
+      out += "  " + std::to_string(row.missing.size()) + (row.missing.size() == 1 ? " square" : " squares") +
+             " not worked within " + KmAsGiven(layout.missing_km) + " km" +
+             (row.missing.empty() ? "\n" : ", nearest first:\n");
+      for (const MissingSquare& square : row.missing) {
+        const std::string bearing = MissingBearing(square);
+        out += "  " + square.square + Column(MissingKm(square), 12) + " km" +
+               (bearing.empty() ? std::string() : "  bearing " + Column(bearing, 6)) + "\n";
+      }
+    }
+  }
 };
 
 // Tab-separated fields without a header, every coordinate signed decimal degrees, North and East positive.
@@ -371,6 +424,18 @@ class TsvWriter final : public ResultWriter {
       out.append(1, '\t').append(Joined({rule.name, rule.km, rule.points}));
     }
     out.append(1, '\n');
+  }
+
+  void WriteGridBands(std::string& out, const std::vector<GridBandRow>& rows,
+                      const GridsLayout& layout) const override {
+    for (const GridBandRow& row : rows) {
+      out += Joined({row.band, std::to_string(row.squares_worked), std::to_string(row.squares_confirmed),
+                     std::to_string(row.fields_worked)});
+      if (layout.award) out += "\t" + std::to_string(row.threshold) + "\t" + std::to_string(row.needed);
+      out += "\n";
+      for (const MissingSquare& square : row.missing)
+        out += Joined({row.band, square.square, MissingKm(square), MissingBearing(square)}) + "\n";
+    }
   }
 };
 
@@ -435,6 +500,32 @@ class JsonWriter final : public ResultWriter {
       object["points"] = result.score.points;
     }
     out += JsonLine(object);
+  }
+
+  void WriteGridBands(std::string& out, const std::vector<GridBandRow>& rows,
+                      const GridsLayout& layout) const override {
+    for (const GridBandRow& row : rows) {
+      nlohmann::ordered_json object;
+      object["band"] = row.band;
+      object["squares_worked"] = row.squares_worked;
+      object["squares_confirmed"] = row.squares_confirmed;
+      object["fields_worked"] = row.fields_worked;
+      if (layout.award) {
+        object["threshold"] = row.threshold;
+        object["needed"] = row.needed;
+      }
+      if (row.missing_asked) {
+        nlohmann::ordered_json missing = nlohmann::ordered_json::array();
+        for (const MissingSquare& square : row.missing) {
+          const std::string bearing = MissingBearing(square);
+          missing.push_back({{"square", square.square},
+                             {"km", Number(MissingKm(square))},
+                             {"bearing", bearing.empty() ? nlohmann::ordered_json() : Number(bearing)}});
+        }
+        object["missing"] = std::move(missing);
+      }
+      out += JsonLine(object);
+    }
   }
 };
 

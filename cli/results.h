@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/point_text.h"
 #include "core/contest_rule.h"
@@ -64,6 +65,28 @@ std::string UnansweredMessage(const DistanceResult& result);
 // "formula", or "exact" for GeographicLib's geodesic (asked for, or near the antipode).
 const char* MethodName(const DistanceResult& result);
 
+// One band's line of `grids`: the squares a log has worked there, and with --missing the nearest of
+// those it has not.
+struct MissingSquare {
+  std::string square;  // four characters
+  double km = 0;
+  double bearing = 0;  // NaN when the station stands on the square's very centre
+};
+struct GridBandRow {
+  std::string band;  // as ADIF writes it, or "SAT"
+  std::size_t squares_worked = 0, squares_confirmed = 0, fields_worked = 0;
+  int threshold = 0;  // the award's squares, or 0 without --award
+  std::size_t needed = 0;
+  bool missing_asked = false;
+  std::vector<MissingSquare> missing;  // nearest first
+};
+// What every line of one `grids` run shows.
+struct GridsLayout {
+  bool award = false;
+  std::string confirmed_by;  // "any", "lotw", "card" or "eqsl"
+  double missing_km = 0;     // with --missing
+};
+
 // The results in one --format: one writer for each format, chosen once (MakeResultWriter). Each call
 // appends whole lines to `out`.
 class ResultWriter {
@@ -80,6 +103,9 @@ class ResultWriter {
   // One line for a distance, or for a refused pair its error line. `line` is the batch input line (0
   // outside a batch), which JSON carries.
   void Distance(std::string& out, const DistanceResult& result, std::size_t line) const;
+  // The bands of `grids`: for people a table under one header, with each band's missing squares
+  // below its line; tsv a line a band (and one a missing square after it); JSON an object a band.
+  void GridBands(std::string& out, const std::vector<GridBandRow>& rows, const GridsLayout& layout) const;
   // The result line for a batch input line that could not be answered. The message may quote the
   // line: text and tsv show it escaped for a terminal (EscapedForTerminal), JSON as JSON escapes it.
   virtual void Error(std::string& out, std::size_t line, std::string_view message) const = 0;
@@ -94,6 +120,8 @@ class ResultWriter {
   virtual void WriteCentre(std::string& out, const Box& box) const = 0;
   // An answered pair.
   virtual void WriteDistance(std::string& out, const DistanceResult& result, std::size_t line) const = 0;
+  virtual void WriteGridBands(std::string& out, const std::vector<GridBandRow>& rows,
+                              const GridsLayout& layout) const = 0;
 
   const OutputStyle style_;
 };

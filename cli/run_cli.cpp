@@ -25,7 +25,7 @@ constexpr const char* kDescription =
 // The commands, in the order --help lists them.
 constexpr CommandMaker kCommands[] = {
     MakeSquareCommand, MakeCentreCommand, MakeDistanceCommand, MakeBatchCommand,
-    MakeAdifCommand,   MakeEdiCommand,    MakePointCommand,
+    MakeAdifCommand,   MakeGridsCommand,  MakeEdiCommand,      MakePointCommand,
 };
 
 // The argument parser's messages, a line at a time, escaped as Complain escapes them.

@@ -462,7 +462,7 @@ inline long double ExactlyScaled(std::uint64_t integer, long scale) {
 }  // namespace
 #endif
 
-bool ParseShortDecimalToken(std::string_view text, Extended& value, std::size_t& length) {
+bool ReadShortDecimalAt(std::string_view text, ShortDecimalRead& read) {
 #if !GRIDCALC_SOFT_EXTENDED
   const char* const begin = text.data();
   const char* const end = begin + text.size();
@@ -484,17 +484,29 @@ bool ParseShortDecimalToken(std::string_view text, Extended& value, std::size_t&
     count += decimals;
   }
   // More than 19 digits may have wrapped the integer round; they are the grammar's to read.
-  if ((at != end && *at != ' ' && *at != '\t') || count == 0 || count > 19) return false;
+  if (count == 0 || count > 19) return false;
   const long double magnitude = ExactlyScaled(integer, -decimals);
-  value = negative ? -magnitude : magnitude;
-  length = static_cast<std::size_t>(at - begin);
+  read.value = negative ? -magnitude : magnitude;
+  read.length = static_cast<std::size_t>(at - begin);
+  read.negative = negative;
+  read.mantissa = integer;
+  read.decimals = static_cast<int>(decimals);
   return true;
 #else
   static_cast<void>(text);
-  static_cast<void>(value);
-  static_cast<void>(length);
+  static_cast<void>(read);
   return false;
 #endif
+}
+
+bool ParseShortDecimalToken(std::string_view text, Extended& value, std::size_t& length) {
+  ShortDecimalRead read;
+  if (!ReadShortDecimalAt(text, read) ||
+      (read.length != text.size() && text[read.length] != ' ' && text[read.length] != '\t'))
+    return false;
+  value = read.value;
+  length = read.length;
+  return true;
 }
 
 bool ParseShortDecimal(std::string_view text, Extended& value) {

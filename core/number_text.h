@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -84,6 +85,17 @@ bool ParseShortDecimal(std::string_view text, Extended& value);
 // The same form at the start of `text`, ended by a blank, a tab or the end of the text: true with the
 // value and the `length` read, false (`value` untouched) where ParseShortDecimal would be false for it.
 bool ParseShortDecimalToken(std::string_view text, Extended& value, std::size_t& length);
+// The same form at the start of `text`, ended by whatever cannot continue it (a letter, a mark, a
+// colon): true with the value, the `length` read and the digits themselves, false where
+// ParseShortDecimal would be false for the number there.
+struct ShortDecimalRead {
+  Extended value = 0;
+  std::size_t length = 0;
+  bool negative = false;       // a minus sign typed
+  std::uint64_t mantissa = 0;  // every digit typed, as one integer
+  int decimals = 0;            // how many of them follow the point
+};
+bool ReadShortDecimalAt(std::string_view text, ShortDecimalRead& read);
 double ParseNumber(std::string_view text);  // the value as a double; 0 for anything that is not a number
 
 // Reads the next number of the stored location file's bytes from `position`, then skips the rest of

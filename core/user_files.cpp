@@ -119,14 +119,13 @@ int CopyAccessAcl(const std::string& from, int to) {
   return error;
 }
 
-int OpenRegularFile(const char* path, int flags, FileDirection direction, int& descriptor,
-                    struct stat& info) {
+int OpenRegular(const char* path, int flags, int& descriptor, struct stat& info) {
   descriptor = -1;
   const int located = open(path, O_PATH | O_CLOEXEC | (flags & O_NOFOLLOW));
-  if (located < 0) return StatusForErrno(errno, direction);
-  int status = fstat(located, &info) != 0 ? StatusForErrno(errno, direction) : 0;
-  if (status == 0 && !S_ISREG(info.st_mode)) status = status::kAccessDenied;
-  if (status == 0) {
+  if (located < 0) return errno;
+  int error = fstat(located, &info) != 0 ? errno : 0;
+  if (error == 0 && !S_ISREG(info.st_mode)) error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+  if (error == 0) {
     // The same inode again, now known to be a regular file, through the descriptor's own name.
     const int open_flags = (flags & ~O_NOFOLLOW) | O_NOCTTY | O_CLOEXEC;
     descriptor = open(("/proc/self/fd/" + std::to_string(located)).c_str(), open_flags);
@@ -141,10 +140,18 @@ int OpenRegularFile(const char* path, int flags, FileDirection direction, int& d
         errno = EACCES;
       }
     }
-    if (descriptor < 0) status = StatusForErrno(errno, direction);
+    if (descriptor < 0) error = errno;
   }
   close(located);
-  return status;
+  return error;
+}
+
+int OpenRegularFile(const char* path, int flags, FileDirection direction, int& descriptor,
+                    struct stat& info) {
+  const int error = OpenRegular(path, flags, descriptor, info);
+  if (error == 0) return 0;
+  return error == kNotRegularFile || error == EISDIR ? status::kAccessDenied
+                                                     : StatusForErrno(error, direction);
 }
 
 int RewriteInPlace(int descriptor, std::string_view text) {

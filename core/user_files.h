@@ -9,11 +9,18 @@
 
 #include "core/status_codes.h"
 
+// What the functions below return, beside the error numbers, for a name that is there but is no
+// regular file (a FIFO, a device, a socket); a directory is EISDIR.
+inline constexpr int kNotRegularFile = -1;
+
 // Opens `path` with `flags` (O_RDONLY, O_RDWR...) only when it is a regular file (after following
 // links, or not with O_NOFOLLOW in `flags`). The type is learnt from a descriptor that opens nothing
 // (O_PATH) before the real open, so a device behind the name (a tape, a modem, /dev/ptmx) is never
-// opened, and a FIFO never blocks. Returns 0 with the descriptor and its stat, the status of the
-// failed open, or status 5 for anything but a regular file.
+// opened, and a FIFO never blocks. Returns 0 with the descriptor and its stat, the error number of
+// the failed open, EISDIR or kNotRegularFile.
+int OpenRegular(const char* path, int flags, int& descriptor, struct stat& info);
+// The same with a status code: the status of the failed open, or status 5 for anything but a
+// regular file.
 int OpenRegularFile(const char* path, int flags, FileDirection direction, int& descriptor, struct stat& info);
 
 // The directory part of a path: "." for a bare name, "/" for a name in the root.

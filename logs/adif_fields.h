@@ -1,5 +1,6 @@
-// The ADIF fields a record's location, distance and bearing are read from, and a record's values of
-// them, whatever the log's form (ADI or ADX).
+// The ADIF fields a record's location, distance and bearing are read from (and its band, mode, date
+// and confirmations, for the squares a log has worked), and a record's values of them, whatever the
+// log's form (ADI or ADX).
 #pragma once
 
 #include <array>
@@ -23,6 +24,15 @@ enum class AdifName {
   kDistance,
   kAntAz,
   kAntPath,
+  kBand,
+  kFreq,
+  kMode,
+  kSubmode,
+  kPropMode,
+  kQsoDate,
+  kQslRcvd,
+  kLotwQslRcvd,
+  kEqslQslRcvd,
   kOther,
 };
 
@@ -59,18 +69,27 @@ inline constexpr Entry kNames[] = {
     {"DISTANCE", AdifName::kDistance},
     {"ANT_AZ", AdifName::kAntAz},
     {"ANT_PATH", AdifName::kAntPath},
+    {"BAND", AdifName::kBand},
+    {"FREQ", AdifName::kFreq},
+    {"MODE", AdifName::kMode},
+    {"SUBMODE", AdifName::kSubmode},
+    {"PROP_MODE", AdifName::kPropMode},
+    {"QSO_DATE", AdifName::kQsoDate},
+    {"QSL_RCVD", AdifName::kQslRcvd},
+    {"LOTW_QSL_RCVD", AdifName::kLotwQslRcvd},
+    {"EQSL_QSL_RCVD", AdifName::kEqslQslRcvd},
 };
 
-// The entries of kNames by their length. No more than three names share a length.
+// The entries of kNames by their length. No more than four names share a length.
 inline constexpr std::size_t kLongest = 17;
 inline constexpr auto kBySize = [] {
-  std::array<std::array<int, 3>, kLongest + 1> table{};
+  std::array<std::array<int, 4>, kLongest + 1> table{};
   for (auto& row : table)
     row.fill(-1);
   for (std::size_t i = 0; i < std::size(kNames); ++i)
     for (std::size_t slot = 0;; ++slot) {
-      // A fourth name of one length stops the build here: the row is too short for it.
-      if (slot == table[0].size()) throw "more than three names of one length";
+      // A fifth name of one length stops the build here: the row is too short for it.
+      if (slot == table[0].size()) throw "more than four names of one length";
       if (table[kNames[i].name.size()][slot] < 0) {
         table[kNames[i].name.size()][slot] = static_cast<int>(i);
         break;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -43,13 +44,12 @@ class LogDirectory : public ::testing::Test {
           names.push_back(entry->d_name);
       closedir(dir);
     }
+    std::sort(names.begin(), names.end());
     return names;
   }
   // gridcalc-cli itself (under its emulator in a cross build), as a process, with `limit` in front of it.
   static int RunProgram(const std::string& limit, const std::string& arguments) {
-    const std::string command = limit + " " + GRIDCALC_CLI_BINARY + " " + arguments + " 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ::RunProgram(limit, arguments).status;
   }
 
   std::string directory_, path_;
@@ -115,6 +115,53 @@ TEST_F(LogDirectory, AFileSizeLimitLeavesTheLogAsItWas) {
   EXPECT_EQ(RunProgram("prlimit --fsize=" + std::to_string(limit_blocks * 2), "adif --in-place " + path_), 0);
   EXPECT_EQ(ReadWholeFile(path_), RunCliWith({"adif"}, log).out);
   EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
+}
+
+// The last write of a log shorter than one write, under a limit just below the filled log's size:
+// the commit itself fails, and that is a failure (status 1), not a summary that reads as success.
+TEST_F(LogDirectory, AFailedCommitIsAFailure) {
+  const std::string log = Log(3);
+  WriteWholeFile(path_, log);
+  const std::size_t filled = RunCliWith({"adif"}, log).out.size();
+  const CliRun run =
+      ::RunProgram("prlimit --fsize=" + std::to_string(filled - 1), "adif --in-place " + path_);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "gridcalc-cli: cannot write " + path_ + ": File too large (the log is left as it was)\n");
+  EXPECT_EQ(ReadWholeFile(path_), log);
+  EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
+}
+
+// -o under a file-size limit: no part of a log is left in its place, nor a temporary beside it.
+TEST_F(LogDirectory, AFileSizeLimitLeavesNoPartOfTheOutput) {
+  const std::string log = Log(3);
+  WriteWholeFile(path_, log);
+  const CliRun run = ::RunProgram("prlimit --fsize=100", "adif " + path_ + " -o " + directory_ + "/out.adi");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "gridcalc-cli: cannot write " + directory_ + "/out.adi: File too large\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"log.adi"});
+}
+
+// The log as the output, however it is reached, is refused before anything is written.
+TEST_F(LogDirectory, TheLogIsNeverItsOwnOutput) {
+  const std::string log = Log(2);
+  WriteWholeFile(path_, log);
+  ASSERT_EQ(symlink(path_.c_str(), (directory_ + "/link.adi").c_str()), 0);
+  ASSERT_EQ(link(path_.c_str(), (directory_ + "/hard.adi").c_str()), 0);
+  const std::string cases[] = {
+      "adif -o " + path_ + " < " + path_,
+      "adif - -o " + path_ + " < " + path_,
+      "adif " + path_ + " -o " + directory_ + "/link.adi",
+      "adif " + directory_ + "/hard.adi -o " + path_,
+  };
+  for (const std::string& arguments : cases) {
+    const CliRun run = ::RunProgram("", arguments);
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_NE(run.err.find(" is the log itself: use --in-place"), std::string::npos) << arguments << "\n"
+                                                                                     << run.err;
+    EXPECT_EQ(ReadWholeFile(path_), log) << arguments;
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"hard.adi", "link.adi", "log.adi"}));
 }
 
 TEST_F(LogDirectory, ABadLogIsStillReplacedButAFailedReadIsNot) {

@@ -140,6 +140,9 @@ TEST(AdiGrammar, FieldsAreToldByName) {
       {"Distance", AdifName::kDistance},
       {"ANT_AZ", AdifName::kAntAz},
       {"ant_path", AdifName::kAntPath},
+      {"band", AdifName::kBand},
+      {"QSO_DATE", AdifName::kQsoDate},
+      {"Eqsl_Qsl_Rcvd", AdifName::kEqslQslRcvd},
       // the same length and first letter, or one letter more or less
       {"CONT", AdifName::kOther},
       {"MY_CITY", AdifName::kOther},

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -298,6 +299,64 @@ TEST(CliEdi, OutputFileAndInPlace) {
   std::remove(copy.c_str());
   std::remove(log.c_str());
   EXPECT_EQ(rmdir(directory), 0);  // nothing else was left in it
+}
+
+// A write that cannot finish (a file-size limit just below the corrected log's size, a directory the
+// user cannot write) and an output that is the log itself: status 1 or 2 with a message, every file
+// byte for byte as it was, nothing beside them.
+TEST(CliEdi, AWriteThatCannotFinishLeavesEveryFileAsItWas) {
+  char made[] = "/tmp/gridcalc-edi-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  const std::string directory = made;
+  const std::string log = directory + "/log.edi", out = directory + "/out.edi";
+  const std::string limit = "prlimit --fsize=" + std::to_string(kFixedLog.size() - 1);
+  // Root may write anywhere: the program then runs as an unprivileged user who owns the files.
+  const std::string plain = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  const struct {
+    const char* what;
+    std::string prefix, arguments;
+    bool read_only_directory;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"--in-place under a size limit", limit, "edi --fix --in-place " + log, false, 1,
+       "gridcalc-cli: cannot write " + log + ": File too large (the log is left as it was)\n"},
+      {"-o under a size limit", limit, "edi --fix " + log + " -o " + out, false, 1,
+       "gridcalc-cli: cannot write " + out + ": File too large\n"},
+      {"--in-place in a read-only directory", plain, "edi --fix --in-place " + log, true, 1,
+       "gridcalc-cli: " + log + ": cannot be replaced: Permission denied\n"},
+      {"-o over a file in a read-only directory", plain, "edi --fix " + log + " -o " + out, true, 1,
+       "gridcalc-cli: cannot write " + out + ": Permission denied\n"},
+      {"-o the log itself", "", "edi --fix " + log + " -o " + log, false, 2,
+       "gridcalc-cli: -o " + log + " is the log itself: use --in-place\n"},
+      {"-o the log itself, as standard input", "", "edi --fix -o " + log + " < " + log, false, 2,
+       "gridcalc-cli: -o " + log + " is the log itself: use --in-place\n"},
+  };
+  for (const auto& c : cases) {
+    WriteWholeFile(log, kWrongLog);
+    WriteWholeFile(out, "an older output\n");
+    if (c.read_only_directory && geteuid() == 0) {
+      ASSERT_EQ(chown(directory.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(chown(log.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(chown(out.c_str(), 65534, 65534), 0);
+    }
+    if (c.read_only_directory) {
+      ASSERT_EQ(chmod(directory.c_str(), 0500), 0);
+    }
+    const CliRun run = RunProgram(c.prefix, c.arguments);
+    chmod(directory.c_str(), 0700);
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_EQ(run.err, c.message) << c.what;
+    EXPECT_EQ(ReadWholeFile(log), kWrongLog) << c.what;
+    EXPECT_EQ(ReadWholeFile(out), "an older output\n") << c.what;
+    std::remove(log.c_str());
+    std::remove(out.c_str());
+    for (const auto& left : std::filesystem::directory_iterator(directory)) {
+      ADD_FAILURE() << c.what << ": " << left.path() << " was left beside the log";
+      std::filesystem::remove(left.path());
+    }
+  }
+  rmdir(directory.c_str());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The rotator's arithmetic and the rotctld address: which equivalent of a bearing a rotator is sent
-// to, how far apart two azimuths are as directions, and HOST[:PORT] with IPv6 literals.
+// The rotator's arithmetic: which equivalent of a bearing a rotator is sent to, and how far apart two
+// azimuths are as directions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,49 +56,6 @@ TEST(RotatorAzimuth, DifferenceIsTakenModulo360) {
   };
   for (const Case& c : cases)
     EXPECT_NEAR(AzimuthDifference(c.a, c.b), c.apart, 1e-9) << c.a << " " << c.b;
-}
-
-TEST(RotctldAddress, HostPortAndIpv6Literals) {
-  struct Case {
-    const char* text;
-    bool good;
-    const char* host;
-    const char* port;
-    const char* shown;  // AddressText
-  };
-  const Case cases[] = {
-      {"localhost", true, "localhost", "4533", "localhost:4533"},
-      {"localhost:4534", true, "localhost", "4534", "localhost:4534"},
-      {"192.0.2.1:65535", true, "192.0.2.1", "65535", "192.0.2.1:65535"},
-      {"[::1]:4533", true, "::1", "4533", "[::1]:4533"},
-      {"[::1]", true, "::1", "4533", "[::1]:4533"},
-      {"::1", true, "::1", "4533", "[::1]:4533"},  // an IPv6 literal alone: no port in it
-      {"fe80::1%lo", true, "fe80::1%lo", "4533", "[fe80::1%lo]:4533"},
-      {"", false, "", "", ""},
-      {":4533", false, "", "", ""},
-      {"[]:4533", false, "", "", ""},
-      {"[::1", false, "", "", ""},
-      {"[::1]4533", false, "", "", ""},
-      {"localhost:", false, "", "", ""},
-      {"[::1]:", false, "", "", ""},
-      {"localhost:0", false, "", "", ""},
-      {"localhost:65536", false, "", "", ""},
-      {"localhost:45x", false, "", "", ""},
-      {"localhost:-1", false, "", "", ""},
-      {"localhost:000004533", false, "", "", ""},
-  };
-  for (const Case& c : cases) {
-    RotctldAddress address;
-    std::string error;
-    ASSERT_EQ(ParseRotctldAddress(c.text, address, error), c.good) << c.text << ": " << error;
-    if (!c.good) {
-      EXPECT_NE(error.find("--rotctld"), std::string::npos) << c.text;
-      continue;
-    }
-    EXPECT_EQ(address.host, c.host) << c.text;
-    EXPECT_EQ(address.port, c.port) << c.text;
-    EXPECT_EQ(AddressText(address), c.shown) << c.text;
-  }
 }
 
 }  // namespace

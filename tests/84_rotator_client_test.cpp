@@ -1,7 +1,7 @@
 // gridcalc-cli point against a stand-in rotctld on the loopback interface, for what hamlib's dummy
-// rotator cannot show: other azimuth ranges, the old protocol's \dump_state, refusals, silence,
-// connections closed half-way and answers that are not numbers. Also what is refused before anything
-// is sent.
+// rotator cannot show: other azimuth ranges, the old protocol's \dump_state, silence, connections
+// closed half-way and the deadline, each as the whole command meets it. What each answer means is
+// 84_rotator_protocol_test's, without a socket. Also what is refused before anything is sent.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,12 +13,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/cli_harness.h"
+#include "tests/fixtures.h"
 
 namespace {
 
@@ -295,6 +297,8 @@ TEST(RotatorPoint, EveryFormatCarriesTheBearingTheSentAzimuthAndThePosition) {
   EXPECT_TRUE(object["reached"].get<bool>());
 }
 
+// The faults that need a socket, and a few that show the command's message end to end (the answers'
+// own faults are the protocol's tables).
 TEST(RotatorPoint, EveryFaultOfThePeerIsAMessageAndStatusOne) {
   struct Case {
     const char* name;
@@ -302,10 +306,6 @@ TEST(RotatorPoint, EveryFaultOfThePeerIsAMessageAndStatusOne) {
     std::string message;
     const char* timeout = "5";  // short where the fault is silence
   };
-  Script refused_set;
-  refused_set.set_answer = "RPRT -1\n";
-  Script refused_state;
-  refused_state.dump_state = "RPRT -8\n";
   Script silent;
   silent.silent_at = 0;
   Script silent_at_set;
@@ -315,57 +315,27 @@ TEST(RotatorPoint, EveryFaultOfThePeerIsAMessageAndStatusOne) {
   Script closed_while_waiting;
   closed_while_waiting.position_after_set = "100.00\n0.00\n";
   closed_while_waiting.close_at = 4;  // the second poll after P
-  Script no_range;
-  no_range.dump_state = "1\n1\nmin_el=0.000000\nmax_el=90.000000\ndone\n";
-  Script upside_down_range;
-  upside_down_range.dump_state = DumpState("450", "-180");
-  Script endless_state;
-  endless_state.dump_state = "1\n1\n";
-  for (int i = 0; i < 200; ++i)
-    endless_state.dump_state += "key=value\n";
   Script half_turn;
   half_turn.dump_state = DumpState("0", "180");
-  Script not_a_number;
-  not_a_number.position = "12abc\n0.00\n";
-  Script not_finite;
-  not_finite.position = "nan\n0.00\n";
-  Script huge;
-  huge.position = "1e300\n0.00\n";
   Script escape;
   escape.position = "\x1b]0;owned\x07\n0.00\n";
-  Script bad_range_number;
-  bad_range_number.dump_state = DumpState("-180.000000", "inf");
-  Script bad_version;
-  bad_version.dump_state = "hello\n";
   Script long_line;
   long_line.position = std::string(4000, '1') + "\n";
   Script one_line_position;
   one_line_position.position = "5.00\n";
   one_line_position.silent_at = 2;  // the elevation never comes
-  Script odd_set_answer;
-  odd_set_answer.set_answer = "OK\n";
 
   const Case cases[] = {
-      {"RPRT -1 to P", refused_set, "refused P -2.85 12.00: RPRT -1"},
-      {"RPRT -8 to \\dump_state", refused_state, "refused dump_state: RPRT -8"},
       {"silence", silent, "did not answer in time (--timeout)", "0.3"},
       {"silence after P", silent_at_set, "did not answer in time (--timeout)", "0.3"},
       {"closed before p", closed_after_state, "closed the connection"},
       {"closed while turning", closed_while_waiting, "closed the connection"},
-      {"no min_az", no_range, "gave no azimuth range"},
-      {"min_az above max_az", upside_down_range, "gave no azimuth range"},
-      {"a \\dump_state without end", endless_state, "did not end its dump_state"},
       {"a range without the bearing", half_turn,
        "the bearing 357.15 is outside the rotator's range of 0.00 to 180.00"},
-      {"12abc", not_a_number, "answered p with \"12abc\", not a number of degrees"},
-      {"nan", not_finite, "answered p with \"nan\", not a number of degrees"},
-      {"1e300", huge, "answered p with \"1e300\", not a number of degrees"},
+      // rotctld's bytes come back in the message escaped, never raw to the terminal.
       {"escape bytes", escape, "answered p with \"\\x1b]0;owned\\x07\", not a number of degrees"},
-      {"inf", bad_range_number, "answered dump_state with \"inf\", not a number of degrees"},
-      {"no version", bad_version, "with \"hello\", not a protocol version"},
       {"a long line", long_line, "sent a line too long to be an answer"},
       {"half a position", one_line_position, "did not answer in time (--timeout)", "0.3"},
-      {"OK to P", odd_set_answer, "answered \"P -2.85 12.00\" with \"OK\""},
   };
   for (const Case& c : cases) {
     StandIn server(c.script);
@@ -394,7 +364,9 @@ TEST(RotatorPoint, ABadPointOrAddressIsReportedBeforeAnythingIsSent) {
       {{"0,180", "--from", "0,0"}, 1, "antipodal points"},
       {{kNorthWest}, 1, "home: there is no DB.DAT here"},  // --from defaults to home
       {{kNorthWest, "--from", "0,0", "--timeout", "0"}, 2, "--timeout"},
+      {{kNorthWest, "--from", "0,0", "--timeout", "nan"}, 2, "--timeout"},  // no comparison holds for NaN
       {{kNorthWest, "--from", "0,0", "--tolerance", "-1"}, 2, "--tolerance"},
+      {{kNorthWest, "--from", "0,0", "--tolerance", "nan"}, 2, "--tolerance"},
   };
   for (const Case& c : cases) {
     StandIn server{Script{}};
@@ -410,7 +382,7 @@ TEST(RotatorPoint, ABadPointOrAddressIsReportedBeforeAnythingIsSent) {
   EXPECT_NE(bad_port.err.find("the port is a number from 1 to 65535"), std::string::npos) << bad_port.err;
 }
 
-TEST(RotatorPoint, NothingListeningAndNoSuchHostAreMessages) {
+TEST(RotatorPoint, NothingListeningIsAMessage) {
   // A port bound but not listening refuses connections, and no other program can take it meanwhile.
   const int bound = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -427,13 +399,49 @@ TEST(RotatorPoint, NothingListeningAndNoSuchHostAreMessages) {
   EXPECT_NE(refused.err.find("cannot connect to rotctld at " + where + ": Connection refused"),
             std::string::npos)
       << refused.err;
+}
 
-  // .invalid never resolves.
-  const CliRun unknown = RunCliWith(
-      {"point", kNorthWest, "--from", "0,0", "--rotctld", "no-such-rotator.invalid", "--timeout", "5"});
-  EXPECT_EQ(unknown.status, 1);
-  EXPECT_NE(unknown.err.find("cannot find rotctld's host \"no-such-rotator.invalid\""), std::string::npos)
+// A name that does not resolve, looked up where no question can leave the machine: in a network
+// namespace of its own (a loopback that is down, nothing else), and in a mount namespace with an
+// nsswitch.conf of its own that asks only /etc/hosts, a resolv.conf naming only the loopback, and no
+// nscd socket (glibc asks nscd before nsswitch, and nscd would ask outside for us). Skipped where
+// neither namespace can be had.
+TEST(RotatorPoint, NoSuchHostIsAMessage) {
+  std::string unshare;
+  for (const char* candidate : {"unshare --net --mount", "unshare --map-root-user --net --mount"}) {
+    if (std::system((std::string(candidate) + " true 2>/dev/null").c_str()) == 0) {
+      unshare = candidate;
+      break;
+    }
+  }
+  if (unshare.empty()) GTEST_SKIP() << "no network and mount namespace of its own here (unshare)";
+  char pattern[] = "/tmp/gridcalc-no-host-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string directory = pattern;
+  WriteWholeFile(directory + "/nsswitch.conf", "hosts: files\n");
+  WriteWholeFile(directory + "/resolv.conf", "nameserver 127.0.0.1\n");
+  std::string own_files;
+  for (const char* file : {"nsswitch.conf", "resolv.conf"}) {
+    const std::string target = std::string("/etc/") + file;
+    own_files +=
+        "{ [ ! -e " + target + " ] || mount --bind " + directory + "/" + file + " " + target + "; } && ";
+  }
+  own_files += "{ [ ! -d /var/run/nscd ] || mount -t tmpfs tmpfs /var/run/nscd; } && ";
+  const int raw = std::system((unshare + " sh -c '" + own_files + "exec " + GRIDCALC_CLI_BINARY + " point " +
+                               kNorthWest + " --from 0,0 --rotctld no-such-rotator.invalid --timeout 5'" +
+                               " </dev/null >" + directory + "/out 2>" + directory + "/err")
+                                  .c_str());
+  CliRun unknown;
+  unknown.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  unknown.out = ReadWholeFile(directory + "/out");
+  unknown.err = ReadWholeFile(directory + "/err");
+  std::system(("rm -rf '" + directory + "'").c_str());
+  EXPECT_EQ(unknown.status, 1) << unknown.err;
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err.rfind("gridcalc-cli: cannot find rotctld's host \"no-such-rotator.invalid\": ", 0),
+            0u)
       << unknown.err;
+  EXPECT_EQ(unknown.err.find("no answer in time"), std::string::npos) << unknown.err;
 }
 
 TEST(RotatorPoint, AnIpv6LiteralInBrackets) {

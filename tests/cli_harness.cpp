@@ -1,7 +1,14 @@
 #include "tests/cli_harness.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "cli/run_cli.h"
 
@@ -29,3 +36,23 @@ CliRun RunCliWith(const std::vector<std::string>& arguments, const std::string& 
   std::free(err_text);
   return run;
 }
+
+#ifdef GRIDCALC_CLI_BINARY
+CliRun RunProgram(const std::string& prefix, const std::string& arguments) {
+  const std::string err_path = "/tmp/gridcalc-cli-err-" + std::to_string(getpid());
+  const std::string command = prefix + " " + GRIDCALC_CLI_BINARY + " " + arguments + " 2>" + err_path;
+  // As from a fresh shell: a file-size limit ends the program unless the program itself says
+  // otherwise (the in-process runs of this test executable set it ignored, which a child inherits).
+  const auto previous = std::signal(SIGXFSZ, SIG_DFL);
+  const int status = std::system(command.c_str());
+  std::signal(SIGXFSZ, previous);
+  CliRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(err_path, std::ios::binary);
+  std::ostringstream text;
+  text << err.rdbuf();
+  run.err = text.str();
+  unlink(err_path.c_str());
+  return run;
+}
+#endif

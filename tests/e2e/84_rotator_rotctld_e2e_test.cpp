@@ -3,9 +3,12 @@
 // position read back over the protocol.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -223,34 +226,52 @@ TEST_F(DummyRotator, NoWaitReturnsWhileItTurnsAndItGoesOnTurning) {
 }
 
 // A name server that takes the question and never answers: the lookup ends at --timeout, not
-// after the resolver's own retries (20 s here). It needs a private mount namespace to give the
-// program a resolv.conf of its own, so it runs as root only.
+// after the resolver's own retries (20 s here). Name server and program share a network namespace
+// of their own, where 127.0.0.53:53 is free whoever else runs this test and nothing leaves but over
+// its loopback, and a mount namespace for a resolv.conf of their own and no nscd socket (glibc asks
+// nscd first, and nscd would ask outside). Namespaces need root, so it runs as root only.
 TEST(RotatorLookUp, ANameServerThatNeverAnswersIsBoundedByTheTimeout) {
-  if (geteuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0)
-    GTEST_SKIP() << "needs root and unshare for a resolv.conf of its own";
-  const int silent = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(53);
-  inet_pton(AF_INET, "127.0.0.53", &address.sin_addr);
-  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  if (geteuid() != 0 || std::system("unshare --net --mount true 2>/dev/null") != 0)
+    GTEST_SKIP() << "needs root and unshare for namespaces of its own";
   char pattern[] = "/tmp/gridcalc-resolv-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string conf = std::string(pattern) + "/resolv.conf";
-  std::ofstream(conf) << "nameserver 127.0.0.53\n";
-  const std::string err = std::string(pattern) + "/err";
-  const int raw = std::system(("unshare -m sh -c 'mount --bind " + conf + " /etc/resolv.conf && exec " +
-                               GRIDCALC_CLI_BINARY +
-                               " point FN42 --from FN31 --rotctld rotator.example.net --timeout 1' "
-                               "</dev/null >/dev/null 2>" +
-                               err)
-                                  .c_str());
+  const std::string directory = pattern;
+  WriteWholeFile(directory + "/resolv.conf", "nameserver 127.0.0.53\n");
+  const std::string err = directory + "/err";
+  const std::string command =
+      "unshare --mount sh -c 'mount --bind " + directory +
+      "/resolv.conf /etc/resolv.conf && { [ ! -d /var/run/nscd ] || mount -t tmpfs tmpfs /var/run/nscd; } && "
+      "exec " +
+      GRIDCALC_CLI_BINARY +
+      " point FN42 --from FN31 --rotctld rotator.example.net --timeout 1' </dev/null >/dev/null 2>" + err;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Statuses from 100 up name what the namespace lacked, which the message below would not say.
+    if (unshare(CLONE_NEWNET) != 0) _exit(100);
+    const int control = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq loopback{};
+    std::strncpy(loopback.ifr_name, "lo", IFNAMSIZ - 1);
+    if (control < 0 || ioctl(control, SIOCGIFFLAGS, &loopback) != 0) _exit(101);
+    loopback.ifr_flags = static_cast<short>(loopback.ifr_flags | IFF_UP);
+    if (ioctl(control, SIOCSIFFLAGS, &loopback) != 0) _exit(101);
+    const int silent = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    inet_pton(AF_INET, "127.0.0.53", &address.sin_addr);
+    if (bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(102);
+    const int raw = std::system(command.c_str());
+    _exit(WIFEXITED(raw) ? WEXITSTATUS(raw) : 103);
+  }
+  int raw = 0;
+  ASSERT_EQ(waitpid(child, &raw, 0), child);
   Result run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.err = ReadWholeFile(err);
-  close(silent);
-  std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
-  EXPECT_EQ(run.status, 1);
+  std::system(("rm -rf '" + directory + "'").c_str());
+  EXPECT_EQ(run.status, 1)
+      << "100 and up: no namespace of its own (100), no loopback (101), no port 53 (102)";
   EXPECT_NE(run.err.find("cannot find rotctld's host \"rotator.example.net\": no answer in time (--timeout)"),
             std::string::npos)
       << run.err;
