@@ -226,7 +226,7 @@ AdifPlanMemo::Pair Answer(const CliPoint& own, const CliPoint& other, bool long_
 bool OwnStationOf(const AdifRecordValues& values, CliPoint& point, std::string& fault) {
   AdifRecordPlan plan;
   const bool found = StationPoint(values, AdifName::kMyGridsquare, AdifName::kMyGridsquareExt,
-                                  AdifName::kMyLat, AdifName::kMyLon, point, plan) == Found::kYes;
+                                  AdifName::kMyLat, AdifName::kMyLon, point, plan, nullptr) == Found::kYes;
   fault = plan.fault;
   return found;
 }
