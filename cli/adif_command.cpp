@@ -18,12 +18,19 @@
 namespace {
 
 constexpr std::size_t kHeadBytes = 4096;
+constexpr std::size_t kLargeWrite = 1 << 14;
 
-// Standard output: the many small pieces of a record gathered into large writes.
+// Standard output: small pieces gathered into large writes, and a large one (the log's unchanged
+// bytes, from the reader's buffer) written as it stands.
 class FileSink : public AdifSink {
  public:
   explicit FileSink(std::FILE* file) : file_(file) {}
   bool Write(std::string_view bytes) override {
+    if (bytes.size() >= kLargeWrite) {
+      if (!Flush()) return false;
+      if (file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+      return !failed_;
+    }
     buffer_.append(bytes);
     return buffer_.size() < 1 << 16 || Flush();
   }
@@ -62,7 +69,7 @@ class FillHandler : public AdifRecordHandler {
       : options_(options), out_(out), err_(err) {}
 
   AdifEdit Record(std::size_t number, const AdifRecordValues& values) override {
-    AdifRecordPlan plan = PlanAdifRecord(values, options_, number, check_lines_);
+    AdifRecordPlan plan = PlanAdifRecord(values, options_, number, check_lines_, &memo_);
     summary_.Add(plan, number, err_);
     if (check_lines_.size() >= 1 << 16) FlushCheckLines();
     return {std::move(plan.distance), std::move(plan.bearing)};
@@ -83,6 +90,7 @@ class FillHandler : public AdifRecordHandler {
   std::FILE* err_;
   AdifSummary summary_;
   std::string check_lines_;
+  AdifPlanMemo memo_;
 };
 
 class AdifCommand : public CliCommand {

@@ -1,7 +1,9 @@
 #include "cli/adif_fill.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "cli/plumbing.h"
@@ -37,9 +39,9 @@ std::optional<std::string_view> Given(const AdifRecordValues& values, AdifName n
 enum class Found { kYes, kNone, kBad };
 
 // A station's location from its square (and the square's extension to 10 characters), else from its
-// latitude and longitude.
+// latitude and longitude. `memo`: the own station's, whose last square is not read again.
 Found StationPoint(const AdifRecordValues& values, AdifName grid_name, AdifName ext_name, AdifName lat_name,
-                   AdifName lon_name, CliPoint& point, AdifRecordPlan& plan) {
+                   AdifName lon_name, CliPoint& point, AdifRecordPlan& plan, AdifPlanMemo* memo) {
   std::string& fault = plan.fault;
   if (const std::optional<std::string_view> grid = Given(values, grid_name)) {
     std::string text(*grid);
@@ -50,6 +52,11 @@ Found StationPoint(const AdifRecordValues& values, AdifName grid_name, AdifName 
       text.append(ext->substr(0, 2));
       plan.cut_square = plan.cut_square || ext->size() > 2;
     }
+    if (memo && !memo->own_square.empty() && memo->own_square == text) {
+      plan.coarse = plan.coarse || memo->own_coarse;
+      point = memo->own_point;
+      return Found::kYes;
+    }
     const std::optional<std::string> square = NormalGridSquare(text);
     if (!square) {
       fault = std::string(ext && text.size() == 10 ? AdifNameText(ext_name) : AdifNameText(grid_name)) +
@@ -58,6 +65,11 @@ Found StationPoint(const AdifRecordValues& values, AdifName grid_name, AdifName 
     }
     plan.coarse = plan.coarse || square->size() <= 4;
     point = SquarePoint(*square);
+    if (memo) {
+      memo->own_square = std::move(text);
+      memo->own_point = point;
+      memo->own_coarse = square->size() <= 4;
+    }
     return Found::kYes;
   }
   const std::optional<std::string_view> lat = Given(values, lat_name), lon = Given(values, lon_name);
@@ -172,13 +184,54 @@ void AppendCheckLine(std::string& out, const AdifOptions& options, std::size_t n
 // of VUCC_GRIDS meet.
 Found WorkedPoint(const AdifRecordValues& values, CliPoint& point, AdifRecordPlan& plan) {
   Found found = StationPoint(values, AdifName::kGridsquare, AdifName::kGridsquareExt, AdifName::kLat,
-                             AdifName::kLon, point, plan);
+                             AdifName::kLon, point, plan, nullptr);
   if (found == Found::kNone)
     if (const std::optional<std::string_view> vucc = Given(values, AdifName::kVuccGrids)) {
       found = VuccPoint(*vucc, point, plan.fault);
       plan.coarse = true;
     }
   return found;
+}
+
+// The distance and bearing from `own` to `other` as `distance` computes them, or the memo's answer for
+// the same pair of points.
+AdifPlanMemo::Pair Answer(const CliPoint& own, const CliPoint& other, bool long_path, AdifPlanMemo* memo) {
+  AdifPlanMemo::Pair pair{};
+  pair.from_kind = own.kind;
+  pair.to_kind = other.kind;
+  pair.from_lat = own.lat;
+  pair.from_lon = own.lon;
+  pair.to_lat = other.lat;
+  pair.to_lon = other.lon;
+  pair.long_path = long_path;
+  AdifPlanMemo::Pair* slot = nullptr;
+  if (memo) {
+    std::uint64_t hash = long_path ? 1 : 0;
+    for (const double value : {pair.from_lat, pair.from_lon, pair.to_lat, pair.to_lon})
+      hash = (hash ^ std::bit_cast<std::uint64_t>(value)) * 0x9E3779B97F4A7C15;
+    slot = &memo->pairs[(hash >> 32) % memo->pairs.size()];
+    // The same bits give the same answer: the arithmetic is a function of the two points alone.
+    const auto same = [](double a, double b) {
+      return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    if (slot->known && slot->from_kind == pair.from_kind && slot->to_kind == pair.to_kind &&
+        same(slot->from_lat, pair.from_lat) && same(slot->from_lon, pair.from_lon) &&
+        same(slot->to_lat, pair.to_lat) && same(slot->to_lon, pair.to_lon) && slot->long_path == long_path)
+      return *slot;
+  }
+  DistanceOptions distance_options;
+  distance_options.long_path = long_path;
+  const DistanceResult result = ComputeDistance(own, other, distance_options);
+  pair.known = true;
+  pair.answered = result.answer.refusal == Refusal::kNone;
+  pair.zero_distance = result.zero_distance;
+  if (pair.answered) {
+    const DistanceBearing& value = long_path ? result.long_path : result.answer.result;
+    pair.distance_km = value.distance_km;
+    pair.bearing = value.bearing12;
+  }
+  if (slot) *slot = pair;
+  return pair;
 }
 
 }  // namespace
@@ -193,13 +246,13 @@ bool WorkedStationOf(const AdifRecordValues& values, CliPoint& point, std::strin
 bool OwnStationOf(const AdifRecordValues& values, CliPoint& point, std::string& fault) {
   AdifRecordPlan plan;
   const bool found = StationPoint(values, AdifName::kMyGridsquare, AdifName::kMyGridsquareExt,
-                                  AdifName::kMyLat, AdifName::kMyLon, point, plan) == Found::kYes;
+                                  AdifName::kMyLat, AdifName::kMyLon, point, plan, nullptr) == Found::kYes;
   fault = plan.fault;
   return found;
 }
 
 AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions& options, std::size_t number,
-                              std::string& check_lines) {
+                              std::string& check_lines, AdifPlanMemo* memo) {
   using Outcome = AdifRecordPlan::Outcome;
   AdifRecordPlan plan;
   const std::optional<std::string_view> logged = values.Get(AdifName::kDistance);
@@ -214,9 +267,11 @@ AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions&
 
   CliPoint own, other;
   Found found = StationPoint(values, AdifName::kMyGridsquare, AdifName::kMyGridsquareExt, AdifName::kMyLat,
-                             AdifName::kMyLon, own, plan);
+                             AdifName::kMyLon, own, plan, memo);
+  // The station of --from, read once for the whole log.
+  const CliPoint* own_point = &own;
   if (found == Found::kNone && options.from) {
-    own = *options.from;
+    own_point = &*options.from;
     found = Found::kYes;
   }
   if (found == Found::kYes) found = WorkedPoint(values, other, plan);
@@ -238,16 +293,13 @@ AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions&
 
   const std::optional<std::string_view> path = Given(values, AdifName::kAntPath);
   const bool long_path = path && (*path == "L" || *path == "l");
-  DistanceOptions distance_options;
-  distance_options.long_path = long_path;
-  const DistanceResult result = ComputeDistance(own, other, distance_options);
+  const AdifPlanMemo::Pair answer = Answer(*own_point, other, long_path, memo);
   double distance_km = 0;
   std::optional<double> bearing;
-  if (result.answer.refusal == Refusal::kNone) {
-    const DistanceBearing& value = long_path ? result.long_path : result.answer.result;
-    distance_km = value.distance_km;
-    bearing = value.bearing12;
-  } else if (!result.zero_distance) {
+  if (answer.answered) {
+    distance_km = answer.distance_km;
+    bearing = answer.bearing;
+  } else if (!answer.zero_distance) {
     if (!options.check && !want_distance) return had_distance();
     plan.outcome = Outcome::kAntipodal;
     plan.coarse = plan.cut_square = false;

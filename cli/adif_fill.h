@@ -43,10 +43,28 @@ struct AdifRecordPlan {
   bool disagrees = false;
 };
 
+// What the plans of one log's records keep from one record to the next, so that what repeats is not
+// computed again, with the same results: the point of the last own square (a log's records most often
+// share it), and the distances and bearings of recent pairs of points.
+struct AdifPlanMemo {
+  std::string own_square;  // as the record gave it, with its extension
+  CliPoint own_point;
+  bool own_coarse = false;
+  struct Pair {
+    bool known = false;
+    CliPoint::Kind from_kind, to_kind;
+    double from_lat, from_lon, to_lat, to_lon;
+    bool long_path;
+    bool answered, zero_distance;  // no refusal; refused as a zero distance
+    double distance_km, bearing;
+  };
+  std::vector<Pair> pairs = std::vector<Pair>(1024);  // by a hash of the pair
+};
+
 // Plans record `number` (counted from 1): with --check, the lines for its disagreements are appended
-// to `check_lines`.
+// to `check_lines`. `memo`, when given, is the log's.
 AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions& options, std::size_t number,
-                              std::string& check_lines);
+                              std::string& check_lines, AdifPlanMemo* memo = nullptr);
 
 // Where a record's own station was, as the fill reads it: MY_GRIDSQUARE (finer with
 // MY_GRIDSQUARE_EXT), else MY_LAT and MY_LON. True with the point; false with `fault` empty when the

@@ -4,25 +4,64 @@
 
 namespace {
 
+// The log's own bytes that go out unchanged, gathered while they lie end to end in the reader's buffer
+// and written from there at once, before the buffer's bytes move.
+class UnchangedText {
+ public:
+  explicit UnchangedText(AdifCopy& copy) : copy_(copy) {}
+  void Add(std::string_view text) {
+    if (text.empty()) return;
+    if (text_.data() + text_.size() == text.data()) {
+      text_ = std::string_view(text_.data(), text_.size() + text.size());
+      return;
+    }
+    Flush();
+    text_ = text;
+  }
+  void Flush() {
+    if (!text_.empty()) copy_.Write(text_);
+    text_ = {};
+  }
+
+ private:
+  AdifCopy& copy_;
+  std::string_view text_;
+};
+
 // The record with the edit's fields in it. An added field goes just before <EOR>, in the case of the
 // record's tags and the blank text that stands before its <EOR> (or between its last two fields).
-void WriteAdiRecord(const AdiUnit& unit, const AdifEdit& edit, AdifCopy& copy) {
+// `added` is a buffer for the new bytes.
+void WriteAdiRecord(const AdiUnit& unit, const AdifEdit& edit, UnchangedText& unchanged, AdifCopy& copy,
+                    std::string& added) {
   const std::string_view text = unit.text;
   const AdiField* distance = nullptr;
   for (const AdiField& field : unit.fields)
-    if (!distance && AdifNameOf(field.name) == AdifName::kDistance) distance = &field;
+    if (field.known == AdifName::kDistance) {
+      distance = &field;
+      break;
+    }
   std::size_t position = 0;
   if (!edit.distance.empty() && distance) {
-    copy.Write(text.substr(0, distance->length_begin));
-    copy.Write(std::to_string(edit.distance.size()));
-    copy.Write(text.substr(distance->length_end, distance->value_begin - distance->length_end));
-    copy.Write(edit.distance);
+    unchanged.Add(text.substr(0, distance->length_begin));
+    added = std::to_string(edit.distance.size());
+    added.append(text.substr(distance->length_end, distance->value_begin - distance->length_end));
+    added.append(edit.distance);
+    unchanged.Flush();
+    copy.Write(added);
     position = distance->value_begin + distance->value.size();
   }
-  copy.Write(text.substr(position, unit.end_tag - position));
-  std::size_t lower_tags = 0;
-  for (const AdiField& field : unit.fields)
-    lower_tags += LowerCaseName(field.name) ? 1 : 0;
+  const bool adds = (!distance && !edit.distance.empty()) || !edit.bearing.empty();
+  if (!adds) {
+    unchanged.Add(text.substr(position));
+    return;
+  }
+  unchanged.Add(text.substr(position, unit.end_tag - position));
+  // The vote ends once either side has more than half the names.
+  std::size_t lower_tags = 0, other_tags = 0;
+  for (const AdiField& field : unit.fields) {
+    if (lower_tags * 2 > unit.fields.size() || other_tags * 2 >= unit.fields.size()) break;
+    ++(LowerCaseName(field.name) ? lower_tags : other_tags);
+  }
   const bool lower = lower_tags * 2 > unit.fields.size();
   const AdiField& last = unit.fields.back();
   const std::size_t last_end = last.value_begin + last.value.size();
@@ -36,46 +75,53 @@ void WriteAdiRecord(const AdiUnit& unit, const AdifEdit& edit, AdifCopy& copy) {
       if (IsBlankText(gap)) separator = gap;
     }
   }
+  added.clear();
   const auto add = [&](const char* upper_name, const char* lower_name, const std::string& value) {
     if (value.empty()) return;
-    copy.Write("<");
-    copy.Write(lower ? lower_name : upper_name);
-    copy.Write(":");
-    copy.Write(std::to_string(value.size()));
-    copy.Write(">");
-    copy.Write(value);
-    copy.Write(separator);
+    added += '<';
+    added += lower ? lower_name : upper_name;
+    added += ':';
+    added += std::to_string(value.size());
+    added += '>';
+    added += value;
+    added += separator;
   };
   if (!distance) add("DISTANCE", "distance", edit.distance);
   add("ANT_AZ", "ant_az", edit.bearing);
-  copy.Write(text.substr(unit.end_tag));
+  unchanged.Flush();
+  copy.Write(added);
+  unchanged.Add(text.substr(unit.end_tag));
 }
 
 }  // namespace
 
 int CopyAdi(std::FILE* in, std::string first, AdifCopy& copy) {
-  AdiReader reader(in, std::move(first));
+  AdiReader reader(in, first);
+  UnchangedText unchanged(copy);
+  reader.CallBeforeMove([&] { unchanged.Flush(); });
   AdiUnit unit;
   AdifRecordValues values;
+  std::string added;
   while (reader.Next(unit) && !copy.failed()) {
     if (unit.result == AdiScanResult::kBad) {
       // Named once, at the end of its last piece when it came in pieces.
       copy.handler().Unreadable(copy.NextNumber(), unit.fault_field, unit.fault);
-      copy.Write(unit.text);
+      unchanged.Add(unit.text);
       continue;
     }
     if (unit.result != AdiScanResult::kRecord || unit.fields.empty()) {
-      copy.Write(unit.text);
+      unchanged.Add(unit.text);
       continue;
     }
     values.Clear();
     for (const AdiField& field : unit.fields)
-      values.Note(field.name, field.value);
+      values.Note(field.known, field.value);
     const AdifEdit edit = copy.handler().Record(copy.NextNumber(), values);
     if (edit.empty())
-      copy.Write(unit.text);
+      unchanged.Add(unit.text);
     else
-      WriteAdiRecord(unit, edit, copy);
+      WriteAdiRecord(unit, edit, unchanged, copy, added);
   }
+  unchanged.Flush();
   return reader.error();
 }

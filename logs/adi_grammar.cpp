@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -25,6 +27,23 @@ constexpr auto kNameChars = [] {
 
 bool IsNameChar(char ch) {
   return kNameChars[static_cast<unsigned char>(ch)];
+}
+
+// The first '<' at or after `from`, or npos. Most are a few bytes on, after a short value and a blank:
+// the first 16 bytes are searched eight at a time in place (a '<' is a zero byte of the word XORed
+// with '<'s, and the lowest one found is exact), the rest by memchr.
+std::size_t NextTag(std::string_view text, std::size_t from) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    for (int word_count = 0; word_count < 2 && from + 8 <= text.size(); ++word_count, from += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + from, 8);
+      word ^= kOnes * '<';
+      const std::uint64_t zero = (word - kOnes) & ~word & kHighs;
+      if (zero != 0) return from + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+    }
+  }
+  return text.find('<', from);
 }
 
 bool IsDigit(char ch) {
@@ -92,8 +111,13 @@ AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed,
                       std::vector<AdiField>& fields) {
   fields.clear();
   std::size_t i = 0;
+  // The '<' found while looking into the last value, when it lies past it: where the next tag begins,
+  // so that the bytes between fields are not searched a second time.
+  std::size_t next_tag = std::string_view::npos;
+  bool next_tag_known = false;
   for (;;) {
-    i = text.find('<', i);
+    i = next_tag_known ? next_tag : text.find('<', i);
+    next_tag_known = false;
     if (i == std::string_view::npos) {
       if (!at_end) return NeedMore();
       if (fields.empty()) return AdiScan{AdiScanResult::kTrailer, text.size(), 0, {}, {}};
@@ -101,7 +125,8 @@ AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed,
     }
     const std::size_t tag = i;
     std::size_t j = tag + 1;
-    while (j < text.size() && j - tag <= kLongestName && IsNameChar(text[j]))
+    const std::size_t name_limit = std::min(text.size(), tag + kLongestName + 1);
+    while (j < name_limit && IsNameChar(text[j]))
       ++j;
     if (j == text.size()) {
       if (!at_end) return NeedMore();
@@ -123,16 +148,15 @@ AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed,
       }
       return AdiScan{end, j + 1, tag, {}, {}};
     }
-    // <NAME:LEN[:TYPE]>
-    AdiField field;
-    field.name = name;
-    field.tag_begin = tag;
-    field.length_begin = ++j;
-    while (j < text.size() && IsDigit(text[j]) && j - field.length_begin <= kLongestLength)
-      ++j;
+    // <NAME:LEN[:TYPE]>, LEN read as its digits are found.
+    const std::size_t length_begin = ++j;
+    std::size_t length = 0;
+    const std::size_t length_limit = std::min(text.size(), length_begin + kLongestLength + 1);
+    while (j < length_limit && IsDigit(text[j]))
+      length = length * 10 + static_cast<std::size_t>(text[j++] - '0');
     if (j == text.size() && !at_end) return NeedMore();
-    field.length_end = j;
-    const std::size_t digits = j - field.length_begin;
+    const std::size_t length_end = j;
+    const std::size_t digits = j - length_begin;
     if (digits == 0 || digits > kLongestLength || j == text.size() || (text[j] != ':' && text[j] != '>'))
       return BadThroughEnd(text, at_end, tag + 1, "the field's length is not a number", name);
     if (text[j] == ':') {
@@ -143,16 +167,17 @@ AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed,
       if (j == text.size() || text[j] != '>')
         return BadThroughEnd(text, at_end, tag + 1, "the field's tag is not closed", name);
     }
-    std::size_t length = 0;
-    for (std::size_t k = field.length_begin; k < field.length_end; ++k)
-      length = length * 10 + static_cast<std::size_t>(text[k] - '0');
-    field.value_begin = j + 1;
-    const std::size_t value_end = field.value_begin + length;
+    const std::size_t value_begin = j + 1;
+    const std::size_t value_end = value_begin + length;
+    // The first '<' from the value on: most often the next field's, past the value; one inside the value
+    // may begin an <EOR>.
+    const std::size_t first_tag = NextTag(text, value_begin);
     // An <EOR> that begins inside the value is data when the length ends the value where a field may
     // end (blank text, then a tag): a comment may quote a record. Elsewhere the length is wrong, runs
     // past the record's end and would swallow the next one: the record is bad through that <EOR>, and
     // the next record is read from there.
-    const std::size_t eor = FindEndOfRecord(text, field.value_begin, value_end);
+    const std::size_t eor =
+        first_tag < value_end ? FindEndOfRecord(text, first_tag, value_end) : std::string_view::npos;
     if (eor != std::string_view::npos && eor + kEndOfRecord.size() <= text.size()) {
       const FieldEnd end = EndsAField(text, value_end);
       if (end == FieldEnd::kNeedMore && !at_end) return NeedMore();
@@ -164,22 +189,40 @@ AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed,
       if (value_end > text.size())
         return Bad(text.size(), "the field's length runs past the end of the log", name);
     }
-    field.value = text.substr(field.value_begin, length);
-    fields.push_back(field);
+    fields.push_back(AdiField{name, text.substr(value_begin, length), tag, length_begin, length_end,
+                              value_begin, AdifNameOf(name)});
     i = value_end;
+    next_tag_known = first_tag >= value_end;
+    next_tag = first_tag;
   }
+}
+
+AdiReader::AdiReader(std::FILE* file, std::string_view first)
+    : file_(file),
+      buffer_(std::make_unique_for_overwrite<char[]>(first.size() + kReadSize)),
+      size_(first.size()),
+      capacity_(first.size() + kReadSize) {
+  if (!first.empty()) std::memcpy(buffer_.get(), first.data(), first.size());
 }
 
 bool AdiReader::ReadMore() {
   if (at_end_) return false;
+  if (before_move_) before_move_();
   if (start_ > 0) {
-    buffer_.erase(0, start_);
+    std::memmove(buffer_.get(), buffer_.get() + start_, size_ - start_);
+    size_ -= start_;
     start_ = 0;
   }
-  const std::size_t old_size = buffer_.size();
-  buffer_.resize(old_size + kReadSize);
-  const std::size_t got = std::fread(buffer_.data() + old_size, 1, kReadSize, file_);
-  buffer_.resize(old_size + got);
+  if (capacity_ - size_ < kReadSize) {
+    // Grown by doubling, up to a record's longest and a read; what is not yet read into stays untouched.
+    const std::size_t capacity = std::max(capacity_ * 2, size_ + kReadSize);
+    std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    std::memcpy(bigger.get(), buffer_.get(), size_);
+    buffer_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  const std::size_t got = std::fread(buffer_.get() + size_, 1, kReadSize, file_);
+  size_ += got;
   if (got < kReadSize) {
     if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
     at_end_ = true;
@@ -192,7 +235,7 @@ bool AdiReader::Next(AdiUnit& unit) {
   unit.fields.clear();
   unit.fault = unit.fault_field = {};
   for (;;) {
-    const std::string_view rest = std::string_view(buffer_).substr(start_);
+    const std::string_view rest = Buffered().substr(start_);
     if (skipping_) {
       // The rest of a unit too long to read, in pieces, through its <EOR>; the first unit may be a
       // header, ended by an <EOH> before any <EOR>.
@@ -236,7 +279,7 @@ bool AdiReader::Next(AdiUnit& unit) {
         unit.text = rest;
         unit.more = true;
         skipping_ = true;
-        start_ = buffer_.size();
+        start_ = size_;
         return true;
       }
       continue;  // at the end now: scanned again as the end of the data

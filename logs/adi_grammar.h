@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,7 @@ struct AdiField {
   std::size_t length_begin = 0;
   std::size_t length_end = 0;
   std::size_t value_begin = 0;
+  AdifName known = AdifName::kOther;  // the field, when it is one that is read (AdifNameOf)
 };
 
 enum class AdiScanResult {
@@ -67,17 +70,24 @@ struct AdiUnit {
 class AdiReader {
  public:
   // `first` is what has been read of the file already (to tell ADI from ADX).
-  AdiReader(std::FILE* file, std::string first) : file_(file), buffer_(std::move(first)) {}
-  // The next unit; false at the end. Its views stay good until the next call.
+  AdiReader(std::FILE* file, std::string_view first);
+  // The next unit; false at the end. Its views stay good until the buffer's bytes move, which is just
+  // before `before_move` is called (from within Next), and never before the next call: a caller may
+  // keep the texts of several units that lie end to end and write them at once.
   bool Next(AdiUnit& unit);
+  void CallBeforeMove(std::function<void()> before_move) { before_move_ = std::move(before_move); }
   // The error number of a failed read, or 0.
   int error() const { return error_; }
 
  private:
   bool ReadMore();
+  std::string_view Buffered() const { return {buffer_.get(), size_}; }
 
   std::FILE* file_;
-  std::string buffer_;
+  // Read into, never zero-filled: bytes [0, size_) of capacity_.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0, capacity_ = 0;
+  std::function<void()> before_move_;
   std::size_t start_ = 0;
   bool at_end_ = false;
   bool header_allowed_ = true;

@@ -12,12 +12,12 @@ bool LooksLikeAdx(std::string_view first) {
 }
 
 bool LowerCaseName(std::string_view name) {
-  bool lower = false, upper = false;
+  bool lower = false;
   for (char ch : name) {
+    if (ch >= 'A' && ch <= 'Z') return false;
     lower = lower || (ch >= 'a' && ch <= 'z');
-    upper = upper || (ch >= 'A' && ch <= 'Z');
   }
-  return lower && !upper;
+  return lower;
 }
 
 bool IsBlankText(std::string_view text) {

@@ -247,6 +247,32 @@ TEST(AdifPoints, RandomSquarePairsAgreeWithDistance) {
   }
 }
 
+// A log's records repeat their own square and their pairs of squares, one after another and apart, on
+// the long path or the short one, from --from or their own square: each gets the answer a log of that
+// record alone gets.
+TEST(AdifPoints, RepeatedSquaresAndPairsGetEachRecordsOwnAnswer) {
+  const std::vector<std::string> own = {"JO62QM", "JO62", "FN31PR", "", "JO62QM"};
+  const std::vector<std::string> other = {"IO91WM", "FN31PR", "IO91WM", "PF95", "JO62QM", "IO91"};
+  std::vector<std::string> records;
+  for (std::size_t i = 0; i < 80; ++i) {
+    std::string record;
+    if (!own[(i / 3) % own.size()].empty()) record += Field("MY_GRIDSQUARE", own[(i / 3) % own.size()]);
+    record += Field("GRIDSQUARE", other[(i / 2) % other.size()]);
+    if (i % 3 == 1) record += Field("ANT_PATH", "L");
+    records.push_back(record + "<EOR>\n");
+  }
+  std::string log;
+  for (const std::string& record : records)
+    log += record;
+  const std::vector<std::string> options = {"adif", "--from", "KN08", "--bearing", "--decimals", "3", "-"};
+  const CliRun whole = RunCliWith(options, log);
+  std::string alone;
+  for (const std::string& record : records)
+    alone += RunCliWith(options, record).out;
+  EXPECT_EQ(whole.out, alone);
+  EXPECT_EQ(AdiValues(whole.out, "DISTANCE").size(), records.size());
+}
+
 // The faults of other programs: a log with the peer's figure in DISTANCE is flagged by --check as far
 // as the fault predicts, and gridcalc's own figure is the ellipsoid's geodesic between the centres.
 TEST(AdifPeerFaults, TheFaultsShowAsPredicted) {

@@ -36,6 +36,9 @@ TEST(AdiGrammar, TableOfRecords) {
        "CALL=W1AW;QSO_DATE=20240101;", ""},
       // a value holding '<' and '>' is taken by its length
       {"<COMMENT:7>a<b>c d<EOR>", true, AdiScanResult::kRecord, 23, "COMMENT=a<b>c d;", ""},
+      // ... and a tag in a value is data, the next field read after it
+      {"<COMMENT:8>a <b:1>c<CALL:2>AB<EOR>", true, AdiScanResult::kRecord, 34, "COMMENT=a <b:1>c;CALL=AB;",
+       ""},
       // an empty value
       {"<DISTANCE:0><EOR>", true, AdiScanResult::kRecord, 17, "DISTANCE=;", ""},
       // a '<' that begins no tag, and a tag without a length, are text
@@ -117,6 +120,49 @@ std::vector<ReadUnit> ReadAll(const std::string& bytes, std::size_t first) {
     units.push_back({unit.result, std::string(unit.text)});
   std::fclose(file);
   return units;
+}
+
+// The fields that are read are told by name in any case, and names that only look like theirs are
+// other fields.
+TEST(AdiGrammar, FieldsAreToldByName) {
+  const std::vector<std::pair<std::string, AdifName>> cases = {
+      {"CALL", AdifName::kCall},
+      {"call", AdifName::kCall},
+      {"My_GridSquare", AdifName::kMyGridsquare},
+      {"MY_GRIDSQUARE_EXT", AdifName::kMyGridsquareExt},
+      {"my_lat", AdifName::kMyLat},
+      {"MY_LON", AdifName::kMyLon},
+      {"GRIDSQUARE", AdifName::kGridsquare},
+      {"gridsquare_ext", AdifName::kGridsquareExt},
+      {"LAT", AdifName::kLat},
+      {"lon", AdifName::kLon},
+      {"VUCC_GRIDS", AdifName::kVuccGrids},
+      {"Distance", AdifName::kDistance},
+      {"ANT_AZ", AdifName::kAntAz},
+      {"ant_path", AdifName::kAntPath},
+      {"band", AdifName::kBand},
+      {"QSO_DATE", AdifName::kQsoDate},
+      {"Eqsl_Qsl_Rcvd", AdifName::kEqslQslRcvd},
+      // the same length and first letter, or one letter more or less
+      {"CONT", AdifName::kOther},
+      {"MY_CITY", AdifName::kOther},
+      {"ANT_EL", AdifName::kOther},
+      {"LA", AdifName::kOther},
+      {"LATT", AdifName::kOther},
+      {"DISTANCF", AdifName::kOther},
+      {"MY_GRIDSQUARE_EX", AdifName::kOther},
+      {"MY_GRIDSQUARE_EXTX", AdifName::kOther},
+      {"XALL", AdifName::kOther},
+      {"STATION_CALLSIGN", AdifName::kOther},
+  };
+  for (const auto& [name, expected] : cases) {
+    EXPECT_EQ(AdifNameOf(name), expected) << name;
+    std::vector<AdiField> fields;
+    const std::string text = "<" + name + ":1>x<EOR>";
+    ASSERT_EQ(ScanAdiRecord(text, true, false, fields).result, AdiScanResult::kRecord) << name;
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0].known, expected) << name;
+  }
 }
 
 TEST(AdiReader, UnitsLaidEndToEndAreTheFile) {

@@ -1,11 +1,13 @@
 // The ADX copier on its own, as the ADI one is tested: each record's values go to a recording handler,
-// its edit comes back spliced in, and every other byte of the document is the input's.
+// its edit comes back spliced in, and every other byte of the document is the input's. At the end, the
+// ADI copier's own round trip through the read buffer.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "logs/adi_copy.h"
 #include "logs/adx_copy.h"
 
 namespace {
@@ -48,13 +50,21 @@ struct Copied {
   std::vector<std::string> records, unreadable;
 };
 
-// The log copied as RunAdif copies it: its first `first` bytes read before the copier is called.
-Copied CopyAdxText(const std::string& log, const AdifEdit& edit, std::size_t first = 4096) {
+// The log as a file, its first `first` bytes read into `head` as RunAdif reads them before it calls a
+// copier.
+std::FILE* LogFile(const std::string& log, std::size_t first, std::string& head) {
   std::FILE* file = std::tmpfile();
   std::fwrite(log.data(), 1, log.size(), file);
   std::rewind(file);
-  std::string head(first, '\0');
+  head.assign(first, '\0');
   head.resize(std::fread(head.data(), 1, head.size(), file));
+  return file;
+}
+
+// The log copied as RunAdif copies it.
+Copied CopyAdxText(const std::string& log, const AdifEdit& edit, std::size_t first = 4096) {
+  std::string head;
+  std::FILE* file = LogFile(log, first, head);
   StringSink sink;
   RecordingHandler handler(edit);
   AdifCopy copy(sink, handler);
@@ -238,6 +248,44 @@ TEST(AdxCopy, ADocumentNestedTooDeepIsCopiedAsItStands) {
                             "<RECORD><CALL>A2</CALL></RECORD>\n" + kTail);
   EXPECT_EQ(Joined(copied.records), "1:CALL=A1;|");
   EXPECT_NE(copied.error.find("nested more than 1000 elements deep"), std::string::npos) << copied.error;
+}
+
+// Every third record edited, the others' bytes written from the read buffer: records of many sizes
+// across the 64 KiB pieces the log is read in, and one too long to read among them, come back with
+// only the edits spliced in.
+TEST(AdiCopy, ALogLargerThanTheReadBufferRoundTrips) {
+  class EveryThird : public AdifRecordHandler {
+   public:
+    AdifEdit Record(std::size_t number, const AdifRecordValues&) override {
+      return number % 3 == 0 ? AdifEdit{"12.5", "270.0"} : AdifEdit{};
+    }
+    void Unreadable(std::size_t number, std::string_view, std::string_view) override {
+      unreadable += std::to_string(number) + "|";
+    }
+    std::string unreadable;
+  };
+  std::string log = "header <EOH>\r\n", expected = log;
+  for (int i = 1; i <= 6000; ++i) {
+    const std::string pad(static_cast<std::size_t>(i % 113), 'x');
+    const std::string fields = "<CALL:4>K" + std::to_string(1000 + i % 9000).substr(0, 3) +
+                               " <COMMENT:" + std::to_string(pad.size()) + ">" + pad + " ";
+    const std::string record =
+        i == 3001 ? "<COMMENT:2000000>" + std::string(2000000, 'z') + " <EOR>\r\n" : fields + "<EOR>\r\n";
+    log += record;
+    expected += i == 3001 || i % 3 != 0 ? record : fields + "<DISTANCE:4>12.5 <ANT_AZ:5>270.0 <EOR>\r\n";
+  }
+  ASSERT_GT(log.size() - 2000000, std::size_t{4} << 16);
+  for (const std::size_t first : {std::size_t{0}, std::size_t{4096}, std::size_t{(1 << 16) + 13}}) {
+    std::string head;
+    std::FILE* file = LogFile(log, first, head);
+    StringSink sink;
+    EveryThird handler;
+    AdifCopy copy(sink, handler);
+    EXPECT_EQ(CopyAdi(file, std::move(head), copy), 0);
+    std::fclose(file);
+    EXPECT_TRUE(sink.text == expected) << "first " << first;
+    EXPECT_EQ(handler.unreadable, "3001|");
+  }
 }
 
 }  // namespace
