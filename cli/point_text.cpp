@@ -1,6 +1,7 @@
 #include "cli/point_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cmath>
@@ -479,6 +480,27 @@ bool EndsCoordinate(std::string_view text, std::size_t i) {
   return i == text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == ',';
 }
 
+// DegreesFromDms of the parts, in its order and at its precision, but with the whole minutes' share
+// of a degree taken from a table of the same sixty quotients, and no division for seconds of zero
+// (0 / 3600 is +0 as written): two of a coordinate's three divisions in the extended type are left out.
+double CombinedDms(const ShortDecimalRead parts[3], int count, bool minus_typed) {
+  const double deg = static_cast<double>(parts[0].value);
+  const double min = static_cast<double>(parts[1].value);
+  const double sec = count == 3 ? static_cast<double>(parts[2].value) : 0;
+  if (!IsWhole(parts[1])) return DegreesFromDms(deg, min, sec, minus_typed);
+  static const std::array<Extended, 60> kMinuteShares = [] {
+    std::array<Extended, 60> shares;
+    for (int m = 0; m < 60; ++m)
+      shares[static_cast<std::size_t>(m)] = Extended(m) / 60;
+    return shares;
+  }();
+  const Extended d = deg;
+  const Extended& m_share = kMinuteShares[static_cast<std::size_t>(min)];  // whole and below 60
+  const Extended s_share = sec == 0 ? Extended(0) : Extended(sec) / 3600;
+  const Extended value = minus_typed ? (d - m_share) - s_share : (m_share + d) + s_share;
+  return static_cast<double>(value);
+}
+
 // ParseCoordinate's reading of the coordinate at the start of `text`, up to a blank, a comma or the
 // end, when it is at most 180 degrees and its numbers are short decimals: the length read, with the
 // same value (and, when `exact_wanted`, the same exact fraction; else it is left unknown). 0 for
@@ -493,10 +515,7 @@ bool FinishCoordinate(const ShortDecimalRead parts[3], const std::string_view te
   for (int k = 1; k < count; ++k)
     if (!(parts[k].value < 60)) return false;
   const bool minus_typed = parts[0].negative;
-  double value =
-      count == 1 ? static_cast<double>(parts[0].value)
-                 : DegreesFromDms(static_cast<double>(parts[0].value), static_cast<double>(parts[1].value),
-                                  count == 3 ? static_cast<double>(parts[2].value) : 0, minus_typed);
+  double value = count == 1 ? static_cast<double>(parts[0].value) : CombinedDms(parts, count, minus_typed);
   if (!(std::fabs(value) <= 180)) return false;
   ExactDegrees exact;
   if (exact_wanted)

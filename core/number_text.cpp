@@ -462,43 +462,6 @@ inline long double ExactlyScaled(std::uint64_t integer, long scale) {
 }  // namespace
 #endif
 
-bool ReadShortDecimalAt(std::string_view text, ShortDecimalRead& read) {
-#if !GRIDCALC_SOFT_EXTENDED
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  const char* at = begin;
-  bool negative = false;
-  if (at != end && (*at == '+' || *at == '-')) negative = *at++ == '-';
-  // The whole digits, then the decimals: two plain loops, no test of the point inside either.
-  std::uint64_t integer = 0;
-  const char* const whole_start = at;
-  while (at != end && static_cast<unsigned>(*at - '0') < 10)
-    integer = integer * 10 + static_cast<unsigned>(*at++ - '0');
-  long count = at - whole_start;
-  long decimals = 0;
-  if (at != end && *at == '.') {
-    const char* const fraction_start = ++at;
-    while (at != end && static_cast<unsigned>(*at - '0') < 10)
-      integer = integer * 10 + static_cast<unsigned>(*at++ - '0');
-    decimals = at - fraction_start;
-    count += decimals;
-  }
-  // More than 19 digits may have wrapped the integer round; they are the grammar's to read.
-  if (count == 0 || count > 19) return false;
-  const long double magnitude = ExactlyScaled(integer, -decimals);
-  read.value = negative ? -magnitude : magnitude;
-  read.length = static_cast<std::size_t>(at - begin);
-  read.negative = negative;
-  read.mantissa = integer;
-  read.decimals = static_cast<int>(decimals);
-  return true;
-#else
-  static_cast<void>(text);
-  static_cast<void>(read);
-  return false;
-#endif
-}
-
 bool ParseShortDecimalToken(std::string_view text, Extended& value, std::size_t& length) {
   ShortDecimalRead read;
   if (!ReadShortDecimalAt(text, read) ||

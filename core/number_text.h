@@ -2,6 +2,7 @@
 // location file, the grammar of a typed number, and the reading of a number from a file line.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -95,7 +96,58 @@ struct ShortDecimalRead {
   std::uint64_t mantissa = 0;  // every digit typed, as one integer
   int decimals = 0;            // how many of them follow the point
 };
-bool ReadShortDecimalAt(std::string_view text, ShortDecimalRead& read);
+// Inline: a line of D:M:S coordinates reads a dozen of these numbers, and a call for each costs about
+// as much as reading its digits.
+#if !GRIDCALC_SOFT_EXTENDED
+// Ten to the powers a short decimal's point can stand for, each exact in the x87 type.
+inline constexpr auto kShortDecimalPowers = [] {
+  std::array<long double, 20> powers{};
+  long double power = 1;
+  for (long double& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+inline bool ReadShortDecimalAt(std::string_view text, ShortDecimalRead& read) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* at = begin;
+  bool negative = false;
+  if (at != end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+  // The whole digits, then the decimals: two plain loops, no test of the point inside either.
+  std::uint64_t integer = 0;
+  const char* const whole_start = at;
+  while (at != end && static_cast<unsigned>(*at - '0') < 10)
+    integer = integer * 10 + static_cast<unsigned>(*at++ - '0');
+  long count = at - whole_start;
+  long decimals = 0;
+  if (at != end && *at == '.') {
+    const char* const fraction_start = ++at;
+    while (at != end && static_cast<unsigned>(*at - '0') < 10)
+      integer = integer * 10 + static_cast<unsigned>(*at++ - '0');
+    decimals = at - fraction_start;
+    count += decimals;
+  }
+  // More than 19 digits may have wrapped the integer round; they are the grammar's to read.
+  if (count == 0 || count > 19) return false;
+  // Up to 19 digits make an exact integer, and one division by an exact power of ten rounds the number
+  // correctly, as strtold would; a whole number is its integer, with no division at all.
+  const long double magnitude =
+      decimals == 0 ? static_cast<long double>(integer) : integer / kShortDecimalPowers[decimals];
+  read.value = negative ? -magnitude : magnitude;
+  read.length = static_cast<std::size_t>(at - begin);
+  read.negative = negative;
+  read.mantissa = integer;
+  read.decimals = static_cast<int>(decimals);
+  return true;
+}
+#else
+inline bool ReadShortDecimalAt(std::string_view, ShortDecimalRead&) {
+  return false;  // over the MPFR type every number is the grammar's to read
+}
+#endif
 double ParseNumber(std::string_view text);  // the value as a double; 0 for anything that is not a number
 
 // Reads the next number of the stored location file's bytes from `position`, then skips the rest of
