@@ -91,7 +91,14 @@ TEST_F(Locales, TheScreensReadAndWriteEveryNumberWithAPoint) {
       session.SendText("8");
       session.WaitForText("Do you want to change this?");
       session.SendText(std::string("y") + store.keys);
-      const Capture shown = session.WaitForText("Your coordinates are now set for:");
+      // The read-back screen is drawn over the one before it: wait until the whole of it is up, not
+      // only its heading, or a loaded machine shows the old lines beneath the new heading.
+      const Capture shown = session.WaitFor([&](const Capture& capture) {
+        if (!Has(capture, "Your coordinates are now set for:")) return false;
+        for (const std::string& text : store.shown)
+          if (!Has(capture, text)) return false;
+        return true;
+      });
       for (const std::string& text : store.shown)
         EXPECT_TRUE(Has(shown, text)) << shown.Text();
       EXPECT_EQ(session.ReadFile("DB.DAT"), store.file);
@@ -100,7 +107,7 @@ TEST_F(Locales, TheScreensReadAndWriteEveryNumberWithAPoint) {
     session.WaitForText("Select an Option");
     session.SendText("4");
     session.SendText("0.0005\r-0.0009\r0.02\r-0.01\r");
-    const Capture shown = session.WaitForText("Distance = ");
+    const Capture shown = session.WaitForText("Distance = 2.382 km");
     EXPECT_TRUE(Has(shown, "Distance = 2.382 km (1.480 miles)")) << shown.Text();
     session.SendText("q");
     session.WaitForText("Select an Option");
