@@ -36,15 +36,6 @@ bool Write(std::FILE* out, const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
 }
 
-// 90, 0.5: the seconds as typed, without trailing zeros.
-std::string SecondsText(double seconds) {
-  std::string text = FixedText(seconds, 1, 3);
-  while (text.back() == '0')
-    text.pop_back();
-  if (text.back() == '.') text.pop_back();
-  return text;
-}
-
 double JsonNumber(double value) {
   return ParseNumber(SignedText(value, 2));
 }
@@ -169,7 +160,7 @@ int TurnRotator(const PointSettings& settings, const CliPoint& from, const CliPo
     }
     if (RotctldClient::Clock::now() + kPollInterval >= deadline) {
       Complain(err, "the rotator did not reach " + SignedText(*azimuth, 2) + " within " +
-                        SecondsText(settings.timeout) + " s (--timeout); it is at " +
+                        TrimmedFixedText(settings.timeout, 3) + " s (--timeout); it is at " +
                         SignedText(position.az, 2));
       return kFailed;
     }

@@ -285,15 +285,6 @@ std::string MissingBearing(const MissingSquare& square) {
   return std::isnan(square.bearing) ? std::string() : FixedText(square.bearing, 1, 2);
 }
 
-// A distance asked for, without the zeros after its last digit: "120", "72.5".
-std::string KmAsGiven(double km) {
-  std::string text = FixedText(km, 1, 3);
-  while (text.back() == '0')
-    text.pop_back();
-  if (text.back() == '.') text.pop_back();
-  return text;
-}
-
 // `text` right-aligned in `width` columns.
 std::string Column(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
@@ -369,7 +360,7 @@ class TextWriter final : public ResultWriter {
       out += "\n";
       if (!row.missing_asked) continue;
       out += "  " + std::to_string(row.missing.size()) + (row.missing.size() == 1 ? " square" : " squares") +
-             " not worked within " + KmAsGiven(layout.missing_km) + " km" +
+             " not worked within " + TrimmedFixedText(layout.missing_km, 3) + " km" +
              (row.missing.empty() ? "\n" : ", nearest first:\n");
       for (const MissingSquare& square : row.missing) {
         const std::string bearing = MissingBearing(square);

@@ -437,6 +437,15 @@ std::string FixedText(const Extended& value, int width, int decimals) {
   return text;
 }
 
+std::string TrimmedFixedText(const Extended& value, int decimals) {
+  std::string text = FixedText(value, 1, decimals);
+  if (text.find('.') == std::string::npos) return text;
+  while (text.back() == '0')
+    text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
 std::string SignedText(const Extended& value, int decimals) {
   std::string text = FixedText(Abs(value), 1, decimals);
   if (value < 0 && text.find_first_not_of("0.") != std::string::npos) text.insert(0, 1, '-');

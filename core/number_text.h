@@ -31,6 +31,9 @@ void AppendFixedText(std::string& out, const Extended& value, int width, int dec
 void AppendFixedText(std::string& out, double value, int width, int decimals);  // the same, for a double
 // |value| with `decimals`, and a minus sign only when the text is not zero.
 std::string SignedText(const Extended& value, int decimals);
+// FixedText with at most `decimals`, without the zeros after its last digit: 90, 0.5, 72.5 (as a
+// user typed the value, for a message).
+std::string TrimmedFixedText(const Extended& value, int decimals);
 std::string StoredRealText(double value);  // always 23 characters
 
 // Text assembled in a buffer of its own and appended to `out` in one piece, when the buffer is full and
