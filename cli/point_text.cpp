@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -577,6 +578,63 @@ std::size_t ScanParts(std::string_view text, const ShortDecimalRead* first, bool
   return FinishCoordinate(parts, texts, count, letter, exact_wanted, coordinate) ? i : 0;
 }
 
+bool IsDigit(char ch) {
+  return static_cast<unsigned>(ch - '0') < 10;
+}
+
+// The two usual shapes of a coordinate in parts, whole degrees (read already), two digits of minutes
+// and the seconds: 128:39:49.943W and 128°39′49.943″W (º for the degree sign, ' and " for the primes,
+// the last mark perhaps left out). Read straight through, without ScanParts's search for what may
+// follow each number; 0 for any other shape (or a refusal), which ScanParts then reads.
+std::size_t ScanUsualDms(std::string_view text, const ShortDecimalRead& degrees, bool exact_wanted,
+                         CoordinateValue& coordinate) {
+  const std::size_t n = text.size();
+  std::size_t i = degrees.length;  // below n: the degrees do not end the coordinate
+  const auto marked_at = [&](std::size_t at, std::string_view mark) {
+    return n - at >= mark.size() && std::memcmp(text.data() + at, mark.data(), mark.size()) == 0;
+  };
+  bool marked = false;
+  if (text[i] == ':') {
+    ++i;
+  } else if (marked_at(i, kDegreeSign) || marked_at(i, kOrdinal)) {
+    marked = true;
+    i += kDegreeSign.size();
+  } else {
+    return 0;
+  }
+  if (n - i < 3 || !IsDigit(text[i]) || !IsDigit(text[i + 1])) return 0;
+  ShortDecimalRead parts[3];
+  parts[0] = degrees;
+  parts[1].mantissa = static_cast<std::uint64_t>((text[i] - '0') * 10 + (text[i + 1] - '0'));
+  parts[1].value = static_cast<Extended>(parts[1].mantissa);
+  parts[1].length = 2;
+  const std::size_t minutes_at = i;
+  i += 2;
+  if (!marked && text[i] == ':') {
+    ++i;
+  } else if (marked && text[i] == '\'') {
+    ++i;
+  } else if (marked && marked_at(i, kPrime)) {
+    i += kPrime.size();
+  } else {
+    return 0;
+  }
+  if (i == n || text[i] == '-' || text[i] == '+' || !ReadShortDecimalAt(Rest(text, i), parts[2])) return 0;
+  const std::size_t seconds_at = i;
+  i += parts[2].length;
+  if (marked && i < n && text[i] == '"') {
+    ++i;
+  } else if (marked && marked_at(i, kDoublePrime)) {
+    i += kDoublePrime.size();
+  }
+  char letter = 0;
+  if (i < n && IsHemisphereLetter(text[i]) && EndsCoordinate(text, i + 1)) letter = text[i++];
+  if (!EndsCoordinate(text, i) || (letter != 0 && (text[0] == '-' || text[0] == '+'))) return 0;
+  const std::string_view texts[3] = {text.substr(0, degrees.length), text.substr(minutes_at, 2),
+                                     text.substr(seconds_at, parts[2].length)};
+  return FinishCoordinate(parts, texts, 3, letter, exact_wanted, coordinate) ? i : 0;
+}
+
 std::size_t ScanCoordinate(std::string_view text, bool exact_wanted, CoordinateValue& coordinate) {
   // Most coordinates are a decimal alone or with its hemisphere letter after it, read here without
   // the parts and marks of the other forms.
@@ -586,8 +644,10 @@ std::size_t ScanCoordinate(std::string_view text, bool exact_wanted, CoordinateV
   char letter = 0;
   if (end < text.size() && IsHemisphereLetter(text[end]) && EndsCoordinate(text, end + 1))
     letter = text[end++];
-  else if (!EndsCoordinate(text, end))
-    return ScanParts(text, &first, exact_wanted, coordinate);
+  else if (!EndsCoordinate(text, end)) {
+    const std::size_t read = ScanUsualDms(text, first, exact_wanted, coordinate);
+    return read != 0 ? read : ScanParts(text, &first, exact_wanted, coordinate);
+  }
   if (letter != 0 && (text[0] == '-' || text[0] == '+')) return 0;
   const double value = static_cast<double>(first.value);
   if (!(std::fabs(value) <= 180)) return 0;
@@ -629,6 +689,28 @@ std::size_t SkipBlanks(std::string_view line, std::size_t i) {
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
     ++i;
   return i;
+}
+
+// An ADIF location at `i` in its usual form, XDDD MM.MMM with one blank, as AdifLocationOf reads
+// the two words: the length read, or 0 for anything else (two blanks, a refusal), which the words
+// then decide.
+std::size_t ScanAdifLocation(std::string_view line, std::size_t i, CoordinateValue& coordinate) {
+  const std::size_t n = line.size();
+  if (n - i < 9 || !IsHemisphereLetter(line[i]) || !IsDigit(line[i + 1]) || !IsDigit(line[i + 2]) ||
+      !IsDigit(line[i + 3]) || line[i + 4] != ' ' || !IsDigit(line[i + 5]) || !IsDigit(line[i + 6]) ||
+      line[i + 7] != '.')
+    return 0;
+  ShortDecimalRead minutes;
+  if (!ReadShortDecimalAt(Rest(line, i + 5), minutes) || minutes.decimals == 0) return 0;
+  const std::size_t end = i + 5 + minutes.length;
+  if ((end != n && line[end] != ' ' && line[end] != '\t') || !(minutes.value < 60)) return 0;
+  const double degrees = (line[i + 1] - '0') * 100 + (line[i + 2] - '0') * 10 + (line[i + 3] - '0');
+  double value = DegreesFromDms(degrees, static_cast<double>(minutes.value), 0, false);
+  const char letter = line[i];
+  if (letter == 'S' || letter == 's' || letter == 'W' || letter == 'w') value = -value;
+  coordinate.value = value;
+  coordinate.axis = letter == 'N' || letter == 'n' || letter == 'S' || letter == 's' ? 'N' : 'E';
+  return end - i;
 }
 
 // A point whose first word begins with a letter (a square, a hemisphere letter first, an ADIF
@@ -688,7 +770,17 @@ bool ReadLinePoints(std::string_view line, std::size_t wanted, bool exact_wanted
     if (i == line.size() || line[i] == '#') return give_up();  // a word's start is the start of a comment
     CliPoint& point = points.emplace_back();
     CoordinateValue lat, lon;
-    if (IsLetter(line[i])) {
+    if (const std::size_t adif_length = IsLetter(line[i]) ? ScanAdifLocation(line, i, lat) : 0;
+        adif_length != 0) {
+      // The usual line of ADIF locations: two of them, read straight through.
+      const std::size_t lon_at = SkipBlanks(line, i + adif_length);
+      const std::size_t lon_length = lon_at == line.size() ? 0 : ScanAdifLocation(line, lon_at, lon);
+      if (lon_length != 0) {
+        i = SkipBlanks(line, lon_at + lon_length);
+      } else if (!ReadLetterPoint(line, i, exact_wanted, point, lat, lon)) {
+        return give_up();
+      }
+    } else if (IsLetter(line[i])) {
       if (!ReadLetterPoint(line, i, exact_wanted, point, lat, lon)) return give_up();
       if (point.kind == CliPoint::Kind::kSquare) continue;
     } else {
