@@ -77,6 +77,7 @@ class FillHandler : public AdifRecordHandler {
   void Unreadable(std::size_t number, std::string_view field, std::string_view fault) override {
     summary_.AddUnreadable(number, field, fault, err_);
   }
+  const AdifNameSet& Names() const override { return kFillNames; }
 
   void FlushCheckLines() {
     if (!check_lines_.empty()) std::fwrite(check_lines_.data(), 1, check_lines_.size(), out_);

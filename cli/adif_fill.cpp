@@ -9,6 +9,7 @@
 #include "cli/plumbing.h"
 #include "core/echo_text.h"
 #include "core/grid_arithmetic.h"
+#include "core/long_path.h"
 #include "core/longitude.h"
 #include "core/number_text.h"
 
@@ -57,18 +58,19 @@ Found StationPoint(const AdifRecordValues& values, AdifName grid_name, AdifName 
       point = memo->own_point;
       return Found::kYes;
     }
-    const std::optional<std::string> square = NormalGridSquare(text);
+    std::optional<std::string> square = NormalGridSquare(text);
     if (!square) {
       fault = std::string(ext && text.size() == 10 ? AdifNameText(ext_name) : AdifNameText(grid_name)) +
               ": \"" + std::string(text) + "\" is not a grid square";
       return Found::kBad;
     }
-    plan.coarse = plan.coarse || square->size() <= 4;
-    point = SquarePoint(*square);
+    const bool coarse = square->size() <= 4;
+    plan.coarse = plan.coarse || coarse;
+    point = SquarePoint(std::move(*square));
     if (memo) {
       memo->own_square = std::move(text);
       memo->own_point = point;
-      memo->own_coarse = square->size() <= 4;
+      memo->own_coarse = coarse;
     }
     return Found::kYes;
   }
@@ -220,14 +222,14 @@ AdifPlanMemo::Pair Answer(const CliPoint& own, const CliPoint& other, bool long_
         same(slot->to_lat, pair.to_lat) && same(slot->to_lon, pair.to_lon) && slot->long_path == long_path)
       return *slot;
   }
-  DistanceOptions distance_options;
-  distance_options.long_path = long_path;
-  const DistanceResult result = ComputeDistance(own, other, distance_options);
+  // As ComputeDistance computes it (neither the exact geodesic nor a rule), with no point copied.
+  const double lon1 = ComputedLongitude(own), lon2 = ComputedLongitude(other);
+  const DistanceBearingAnswer answer = FindDistanceBearing(own.lat, lon1, other.lat, lon2);
   pair.known = true;
-  pair.answered = result.answer.refusal == Refusal::kNone;
-  pair.zero_distance = result.zero_distance;
+  pair.answered = answer.refusal == Refusal::kNone;
+  pair.zero_distance = RefusedAsZeroDistance(answer.refusal);
   if (pair.answered) {
-    const DistanceBearing& value = long_path ? result.long_path : result.answer.result;
+    const DistanceBearing value = long_path ? LongPathOf(own.lat, lon1, other.lat, lon2) : answer.result;
     pair.distance_km = value.distance_km;
     pair.bearing = value.bearing12;
   }

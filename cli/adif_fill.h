@@ -13,6 +13,16 @@
 #include "cli/results.h"
 #include "logs/adif_fields.h"
 
+// The fields PlanAdifRecord reads (DISTANCE among them, which the copy replaces): an ADI reader need
+// tell no other name.
+inline constexpr AdifName kFillNameList[] = {
+    AdifName::kCall,    AdifName::kMyGridsquare, AdifName::kMyGridsquareExt, AdifName::kMyLat,
+    AdifName::kMyLon,   AdifName::kGridsquare,   AdifName::kGridsquareExt,   AdifName::kLat,
+    AdifName::kLon,     AdifName::kVuccGrids,    AdifName::kDistance,        AdifName::kAntAz,
+    AdifName::kAntPath,
+};
+inline constexpr AdifNameSet kFillNames(kFillNameList);
+
 struct AdifOptions {
   bool overwrite = false;  // replace an existing DISTANCE
   bool bearing = false;    // fill ANT_AZ too

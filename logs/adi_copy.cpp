@@ -96,7 +96,7 @@ void WriteAdiRecord(const AdiUnit& unit, const AdifEdit& edit, UnchangedText& un
 }  // namespace
 
 int CopyAdi(std::FILE* in, std::string first, AdifCopy& copy) {
-  AdiReader reader(in, first);
+  AdiReader reader(in, first, copy.handler().Names());
   UnchangedText unchanged(copy);
   reader.CallBeforeMove([&] { unchanged.Flush(); });
   AdiUnit unit;

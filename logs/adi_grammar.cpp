@@ -29,6 +29,30 @@ bool IsNameChar(char ch) {
   return kNameChars[static_cast<unsigned char>(ch)];
 }
 
+// The end of the name that begins at `from`: the first byte before `limit` that is no name byte, or
+// `limit`. Every byte that ends a name lies below '?', and most names have no such byte: eight are
+// looked at at once for one below it (the lowest one found is exact), which the table then judges.
+std::size_t NameEnd(std::string_view text, std::size_t from, std::size_t limit) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    while (from + 8 <= limit) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + from, 8);
+      const std::uint64_t below = (word - kOnes * '?') & ~word & kHighs;
+      if (below == 0) {
+        from += 8;
+        continue;
+      }
+      from += static_cast<std::size_t>(std::countr_zero(below)) / 8;
+      if (!IsNameChar(text[from])) return from;
+      ++from;
+    }
+  }
+  while (from < limit && IsNameChar(text[from]))
+    ++from;
+  return from;
+}
+
 // The first '<' at or after `from`, or npos. Most are a few bytes on, after a short value and a blank:
 // the first 16 bytes are searched eight at a time in place (a '<' is a zero byte of the word XORed
 // with '<'s, and the lowest one found is exact), the rest by memchr.
@@ -107,8 +131,8 @@ AdiScan BadThroughEnd(std::string_view text, bool at_end, std::size_t from, std:
 
 }  // namespace
 
-AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed,
-                      std::vector<AdiField>& fields) {
+AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed, std::vector<AdiField>& fields,
+                      const AdifNameSet& names) {
   fields.clear();
   std::size_t i = 0;
   // The '<' found while looking into the last value, when it lies past it: where the next tag begins,
@@ -124,10 +148,7 @@ AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed,
       return Bad(text.size(), "the record has no <EOR>");
     }
     const std::size_t tag = i;
-    std::size_t j = tag + 1;
-    const std::size_t name_limit = std::min(text.size(), tag + kLongestName + 1);
-    while (j < name_limit && IsNameChar(text[j]))
-      ++j;
+    std::size_t j = NameEnd(text, tag + 1, std::min(text.size(), tag + kLongestName + 1));
     if (j == text.size()) {
       if (!at_end) return NeedMore();
       i = j;  // an unfinished tag at the end is text
@@ -190,15 +211,16 @@ AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed,
         return Bad(text.size(), "the field's length runs past the end of the log", name);
     }
     fields.push_back(AdiField{name, text.substr(value_begin, length), tag, length_begin, length_end,
-                              value_begin, AdifNameOf(name)});
+                              value_begin, names.Of(name)});
     i = value_end;
     next_tag_known = first_tag >= value_end;
     next_tag = first_tag;
   }
 }
 
-AdiReader::AdiReader(std::FILE* file, std::string_view first)
+AdiReader::AdiReader(std::FILE* file, std::string_view first, const AdifNameSet& names)
     : file_(file),
+      names_(names),
       buffer_(std::make_unique_for_overwrite<char[]>(first.size() + kReadSize)),
       size_(first.size()),
       capacity_(first.size() + kReadSize) {
@@ -269,7 +291,7 @@ bool AdiReader::Next(AdiUnit& unit) {
       return true;
     }
     if (rest.empty() && at_end_) return false;
-    const AdiScan scan = ScanAdiRecord(rest, at_end_, header_allowed_, unit.fields);
+    const AdiScan scan = ScanAdiRecord(rest, at_end_, header_allowed_, unit.fields, names_);
     if (scan.result == AdiScanResult::kNeedMore) {
       if (rest.size() < kLongestAdiRecord && ReadMore()) continue;
       if (!at_end_) {

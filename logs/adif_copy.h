@@ -32,6 +32,9 @@ class AdifRecordHandler {
   virtual AdifEdit Record(std::size_t number, const AdifRecordValues& values) = 0;
   // Record `number` cannot be read (`field`: the field at fault, when one is): copied as it stands.
   virtual void Unreadable(std::size_t number, std::string_view field, std::string_view fault) = 0;
+  // The fields whose values Record reads: an ADI reader tells only these names (DISTANCE, which an
+  // edit replaces, must be one of them).
+  virtual const AdifNameSet& Names() const { return kEveryAdifName; }
 };
 
 // One copy under way: the sink, remembering its first failed write, and the handler.
