@@ -45,12 +45,14 @@ Found StationPoint(const AdifRecordValues& values, AdifName grid_name, AdifName 
                    AdifName lon_name, CliPoint& point, AdifRecordPlan& plan, AdifPlanMemo* memo) {
   std::string& fault = plan.fault;
   if (const std::optional<std::string_view> grid = Given(values, grid_name)) {
-    std::string text(*grid);
+    std::string_view text = *grid;
+    std::string extended;  // the square with its extension, where there is one
     const std::optional<std::string_view> ext = Given(values, ext_name);
     // The extension carries characters 9 and 10, so it means something after 8 characters only; the
     // 11th and 12th of a 12-character square are more than a square here is read to.
     if (ext && text.size() == 8) {
-      text.append(ext->substr(0, 2));
+      extended.append(text).append(ext->substr(0, 2));
+      text = extended;
       plan.cut_square = plan.cut_square || ext->size() > 2;
     }
     if (memo && !memo->own_square.empty() && memo->own_square == text) {
@@ -68,7 +70,7 @@ Found StationPoint(const AdifRecordValues& values, AdifName grid_name, AdifName 
     plan.coarse = plan.coarse || coarse;
     point = SquarePoint(std::move(*square));
     if (memo) {
-      memo->own_square = std::move(text);
+      memo->own_square = text;
       memo->own_point = point;
       memo->own_coarse = coarse;
     }

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::string_view kEndOfRecord = "<EOR>";
@@ -29,10 +33,33 @@ bool IsNameChar(char ch) {
   return kNameChars[static_cast<unsigned char>(ch)];
 }
 
+// The bytes below '?' that end a name, as bits: the others there (digits, most punctuation) do not.
+constexpr std::uint64_t kNameEndsBelowQuery = [] {
+  std::uint64_t bits = 0;
+  for (unsigned ch = 0; ch < '?'; ++ch)
+    if (!kNameChars[ch]) bits |= std::uint64_t{1} << ch;
+  return bits;
+}();
+
 // The end of the name that begins at `from`: the first byte before `limit` that is no name byte, or
 // `limit`. Every byte that ends a name lies below '?', and most names have no such byte: eight are
-// looked at at once for one below it (the lowest one found is exact), which the table then judges.
+// looked at at once for one below it (the lowest one found is exact), which the bits above then judge
+// as it stands in the word.
 std::size_t NameEnd(std::string_view text, std::size_t from, std::size_t limit) {
+#if defined(__SSE2__)
+  // Sixteen at once where the processor has it: a byte at or above '?' is the greater of it and '?'.
+  const __m128i query = _mm_set1_epi8('?');
+  while (from + 16 <= limit) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    const unsigned at_or_above =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, query), bytes)));
+    for (unsigned below = ~at_or_above & 0xFFFF; below != 0; below &= below - 1) {
+      const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(below));
+      if ((kNameEndsBelowQuery >> static_cast<unsigned char>(text[at])) & 1) return at;
+    }
+    from += 16;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
     while (from + 8 <= limit) {
@@ -43,8 +70,10 @@ std::size_t NameEnd(std::string_view text, std::size_t from, std::size_t limit) 
         from += 8;
         continue;
       }
-      from += static_cast<std::size_t>(std::countr_zero(below)) / 8;
-      if (!IsNameChar(text[from])) return from;
+      const int high_bit = std::countr_zero(below);  // the top bit of the byte found
+      from += static_cast<std::size_t>(high_bit) / 8;
+      const std::uint64_t byte = (word >> (high_bit - 7)) & 0xFF;
+      if ((kNameEndsBelowQuery >> byte) & 1) return from;
       ++from;
     }
   }
@@ -54,9 +83,19 @@ std::size_t NameEnd(std::string_view text, std::size_t from, std::size_t limit) 
 }
 
 // The first '<' at or after `from`, or npos. Most are a few bytes on, after a short value and a blank:
-// the first 16 bytes are searched eight at a time in place (a '<' is a zero byte of the word XORed
-// with '<'s, and the lowest one found is exact), the rest by memchr.
+// the first 16 bytes are searched in place, at once where the processor can compare 16 bytes, else
+// eight at a time (a '<' is a zero byte of the word XORed with '<'s, and the lowest one found is
+// exact), the rest by memchr.
 std::size_t NextTag(std::string_view text, std::size_t from) {
+#if defined(__SSE2__)
+  if (from + 16 <= text.size()) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    const unsigned found =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
+    if (found != 0) return from + static_cast<std::size_t>(std::countr_zero(found));
+    return text.find('<', from + 16);
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
     for (int word_count = 0; word_count < 2 && from + 8 <= text.size(); ++word_count, from += 8) {
@@ -154,7 +193,7 @@ AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed, s
       i = j;  // an unfinished tag at the end is text
       continue;
     }
-    const std::string_view name = text.substr(tag + 1, j - tag - 1);
+    const std::string_view name(text.data() + tag + 1, j - tag - 1);
     if (name.empty() || j - tag > kLongestName || (text[j] != ':' && text[j] != '>')) {
       i = tag + 1;  // not a tag: text between fields
       continue;
@@ -173,6 +212,13 @@ AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed, s
     const std::size_t length_begin = ++j;
     std::size_t length = 0;
     const std::size_t length_limit = std::min(text.size(), length_begin + kLongestLength + 1);
+    // Most lengths have one digit or two: both read at once, the second taken or not without a branch.
+    if (j + 2 <= length_limit && IsDigit(text[j])) {
+      const auto first = static_cast<std::size_t>(text[j] - '0');
+      const bool second = IsDigit(text[j + 1]);
+      length = second ? first * 10 + static_cast<std::size_t>(text[j + 1] - '0') : first;
+      j += second ? 2 : 1;
+    }
     while (j < length_limit && IsDigit(text[j]))
       length = length * 10 + static_cast<std::size_t>(text[j++] - '0');
     if (j == text.size() && !at_end) return NeedMore();
@@ -210,8 +256,9 @@ AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed, s
       if (value_end > text.size())
         return Bad(text.size(), "the field's length runs past the end of the log", name);
     }
-    fields.push_back(AdiField{name, text.substr(value_begin, length), tag, length_begin, length_end,
-                              value_begin, names.Of(name)});
+    // The value lies whole in the text now.
+    fields.push_back(AdiField{name, std::string_view(text.data() + value_begin, length), tag, length_begin,
+                              length_end, value_begin, names.Of(name)});
     i = value_end;
     next_tag_known = first_tag >= value_end;
     next_tag = first_tag;
