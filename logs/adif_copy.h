@@ -61,8 +61,15 @@ class AdifCopy {
 bool LooksLikeAdx(std::string_view first);
 
 // Whether a field name is written in lower case: fields added to a record take the case most of its
-// names are written in.
-bool LowerCaseName(std::string_view name);
+// names are written in. Inline: every name of a record that gains a field may be asked.
+inline bool LowerCaseName(std::string_view name) {
+  bool lower = false;
+  for (char ch : name) {
+    if (ch >= 'A' && ch <= 'Z') return false;
+    lower = lower || (ch >= 'a' && ch <= 'z');
+  }
+  return lower;
+}
 
 // Whether text between fields is blank, and may stand before an added one.
 bool IsBlankText(std::string_view text);
