@@ -109,6 +109,81 @@ std::size_t NextTag(std::string_view text, std::size_t from) {
   return text.find('<', from);
 }
 
+// The bytes of a text below '?' (where a name may end) and those that are '<' (where a tag may begin),
+// as bits of each 64 bytes from its start, found 16 bytes at a time where the processor can compare 16.
+// The scan walks from field to field through these bits, so that what each step finds does not wait
+// on a look at the bytes the step before has found; the bits of the next 64 bytes are found while the
+// walk is still in these.
+class ByteBits {
+ public:
+  explicit ByteBits(std::string_view text) : text_(text) {}
+
+  // NameEnd(text, from, limit).
+  std::size_t NameEnd(std::size_t from, std::size_t limit) {
+    for (;;) {
+      const Block* block = At(from);
+      if (!block) return ::NameEnd(text_, from, limit);
+      for (std::uint64_t below = block->below >> (from - block->begin); below != 0; below &= below - 1) {
+        const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(below));
+        if (at >= limit) return limit;
+        if ((kNameEndsBelowQuery >> static_cast<unsigned char>(text_[at])) & 1) return at;
+      }
+      from = block->begin + 64;
+      if (from >= limit) return limit;
+    }
+  }
+
+  // NextTag(text, from).
+  std::size_t NextTag(std::size_t from) {
+    const Block* block = At(from);
+    if (!block) return ::NextTag(text_, from);
+    const std::uint64_t tags = block->tags >> (from - block->begin);
+    if (tags != 0) return from + static_cast<std::size_t>(std::countr_zero(tags));
+    return ::NextTag(text_, block->begin + 64);
+  }
+
+ private:
+  struct Block {
+    std::size_t begin = std::string_view::npos;
+    std::uint64_t below = 0, tags = 0;
+  };
+
+  // The block that holds `at`, or null where it does not lie whole in the text.
+  const Block* At([[maybe_unused]] std::size_t at) {
+#if defined(__SSE2__)
+    const std::size_t begin = at & ~std::size_t{63};
+    if (begin == current_.begin) return &current_;
+    if (begin + 64 > text_.size()) return nullptr;
+    if (begin == next_.begin)
+      current_ = next_;
+    else
+      Fill(current_, begin);
+    if (begin + 128 <= text_.size()) Fill(next_, begin + 64);
+    return &current_;
+#else
+    return nullptr;
+#endif
+  }
+
+#if defined(__SSE2__)
+  void Fill(Block& block, std::size_t begin) const {
+    const __m128i query = _mm_set1_epi8('?'), tag = _mm_set1_epi8('<');
+    block.begin = begin;
+    block.below = block.tags = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + begin + 16 * k));
+      const auto at_or_above =
+          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, query), bytes)));
+      block.below |= static_cast<std::uint64_t>(~at_or_above & 0xFFFF) << (16 * k);
+      block.tags |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tag))) << (16 * k);
+    }
+  }
+#endif
+
+  std::string_view text_;
+  Block current_, next_;
+};
+
 bool IsDigit(char ch) {
   return ch >= '0' && ch <= '9';
 }
@@ -173,6 +248,7 @@ AdiScan BadThroughEnd(std::string_view text, bool at_end, std::size_t from, std:
 AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed, std::vector<AdiField>& fields,
                       const AdifNameSet& names) {
   fields.clear();
+  ByteBits bits(text);
   std::size_t i = 0;
   // The '<' found while looking into the last value, when it lies past it: where the next tag begins,
   // so that the bytes between fields are not searched a second time.
@@ -187,7 +263,7 @@ AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed, s
       return Bad(text.size(), "the record has no <EOR>");
     }
     const std::size_t tag = i;
-    std::size_t j = NameEnd(text, tag + 1, std::min(text.size(), tag + kLongestName + 1));
+    std::size_t j = bits.NameEnd(tag + 1, std::min(text.size(), tag + kLongestName + 1));
     if (j == text.size()) {
       if (!at_end) return NeedMore();
       i = j;  // an unfinished tag at the end is text
@@ -238,7 +314,7 @@ AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed, s
     const std::size_t value_end = value_begin + length;
     // The first '<' from the value on: most often the next field's, past the value; one inside the value
     // may begin an <EOR>.
-    const std::size_t first_tag = NextTag(text, value_begin);
+    const std::size_t first_tag = bits.NextTag(value_begin);
     // An <EOR> that begins inside the value is data when the length ends the value where a field may
     // end (blank text, then a tag): a comment may quote a record. Elsewhere the length is wrong, runs
     // past the record's end and would swallow the next one: the record is bad through that <EOR>, and
