@@ -30,8 +30,9 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// The value of a field that is there and not blank.
-std::optional<std::string_view> Given(const AdifRecordValues& values, AdifName name) {
+// The value of a field that is there and not blank. Inline: a record asks for up to ten.
+[[gnu::always_inline]] inline std::optional<std::string_view> Given(const AdifRecordValues& values,
+                                                                    AdifName name) {
   const std::optional<std::string_view> value = values.Get(name);
   if (!value || Trimmed(*value).empty()) return std::nullopt;
   return Trimmed(*value);
@@ -310,8 +311,8 @@ AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions&
     plan.coarse = plan.cut_square = false;
     return plan;
   }
-  const std::string distance_text = FixedText(distance_km, 1, options.decimals);
-  const std::string bearing_text =
+  std::string distance_text = FixedText(distance_km, 1, options.decimals);
+  std::string bearing_text =
       bearing && want_bearing ? FixedText(*bearing, 1, options.decimals) : std::string();
 
   if (options.check) {
@@ -337,8 +338,8 @@ AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions&
     }
     return plan;
   }
-  if (want_distance) plan.distance = distance_text;
-  if (want_bearing) plan.bearing = bearing_text;
+  if (want_distance) plan.distance = std::move(distance_text);
+  if (want_bearing) plan.bearing = std::move(bearing_text);
   plan.outcome = !want_distance ? Outcome::kHadDistance
                  : has_distance ? Outcome::kReplaced
                                 : Outcome::kFilled;
