@@ -75,16 +75,24 @@ void WriteAdiRecord(const AdiUnit& unit, const AdiField* distance, const AdifEdi
   added.clear();
   const auto add = [&](std::string_view upper_name, std::string_view lower_name, const std::string& value) {
     if (value.empty()) return;
-    // "<NAME:LEN>" put together in place, then appended with the value and the separator.
-    char tag[32];
+    // "<NAME:LEN>VALUE" put together in place (a value too long for it is appended after), then
+    // appended with the separator.
+    char field[64];
     const std::string_view name = lower ? lower_name : upper_name;
-    tag[0] = '<';
-    std::memcpy(tag + 1, name.data(), name.size());
-    char* end = tag + 1 + name.size();
+    field[0] = '<';
+    std::memcpy(field + 1, name.data(), name.size());
+    char* end = field + 1 + name.size();
     *end++ = ':';
-    end = std::to_chars(end, tag + sizeof tag - 1, value.size()).ptr;
+    end = std::to_chars(end, field + 32, value.size()).ptr;
     *end++ = '>';
-    added.append(tag, static_cast<std::size_t>(end - tag)).append(value).append(separator);
+    const bool value_fits = value.size() <= static_cast<std::size_t>(field + sizeof field - end);
+    if (value_fits) {
+      std::memcpy(end, value.data(), value.size());
+      end += value.size();
+    }
+    added.append(field, static_cast<std::size_t>(end - field));
+    if (!value_fits) added.append(value);
+    added.append(separator);
   };
   if (!distance) add("DISTANCE", "distance", edit.distance);
   add("ANT_AZ", "ant_az", edit.bearing);

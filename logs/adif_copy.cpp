@@ -12,5 +12,7 @@ bool LooksLikeAdx(std::string_view first) {
 }
 
 bool IsBlankText(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  for (const char ch : text)
+    if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n') return false;
+  return true;
 }
