@@ -72,11 +72,16 @@ class FillHandler : public AdifRecordHandler {
     AdifRecordPlan plan = PlanAdifRecord(values, options_, number, check_lines_, &memo_);
     summary_.Add(plan, number, err_);
     if (check_lines_.size() >= 1 << 16) FlushCheckLines();
-    return {std::move(plan.distance), std::move(plan.bearing)};
+    // Most records of a log with no location to compute have nothing to write: no string moved then.
+    AdifEdit edit;
+    if (!plan.distance.empty()) edit.distance = std::move(plan.distance);
+    if (!plan.bearing.empty()) edit.bearing = std::move(plan.bearing);
+    return edit;
   }
   void Unreadable(std::size_t number, std::string_view field, std::string_view fault) override {
     summary_.AddUnreadable(number, field, fault, err_);
   }
+  const AdifNameSet& Names() const override { return kFillNames; }
 
   void FlushCheckLines() {
     if (!check_lines_.empty()) std::fwrite(check_lines_.data(), 1, check_lines_.size(), out_);

@@ -9,6 +9,7 @@
 #include "cli/plumbing.h"
 #include "core/echo_text.h"
 #include "core/grid_arithmetic.h"
+#include "core/long_path.h"
 #include "core/longitude.h"
 #include "core/number_text.h"
 
@@ -29,8 +30,9 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// The value of a field that is there and not blank.
-std::optional<std::string_view> Given(const AdifRecordValues& values, AdifName name) {
+// The value of a field that is there and not blank. Inline: a record asks for up to ten.
+[[gnu::always_inline]] inline std::optional<std::string_view> Given(const AdifRecordValues& values,
+                                                                    AdifName name) {
   const std::optional<std::string_view> value = values.Get(name);
   if (!value || Trimmed(*value).empty()) return std::nullopt;
   return Trimmed(*value);
@@ -44,12 +46,14 @@ Found StationPoint(const AdifRecordValues& values, AdifName grid_name, AdifName 
                    AdifName lon_name, CliPoint& point, AdifRecordPlan& plan, AdifPlanMemo* memo) {
   std::string& fault = plan.fault;
   if (const std::optional<std::string_view> grid = Given(values, grid_name)) {
-    std::string text(*grid);
+    std::string_view text = *grid;
+    std::string extended;  // the square with its extension, where there is one
     const std::optional<std::string_view> ext = Given(values, ext_name);
     // The extension carries characters 9 and 10, so it means something after 8 characters only; the
     // 11th and 12th of a 12-character square are more than a square here is read to.
     if (ext && text.size() == 8) {
-      text.append(ext->substr(0, 2));
+      extended.append(text).append(ext->substr(0, 2));
+      text = extended;
       plan.cut_square = plan.cut_square || ext->size() > 2;
     }
     if (memo && !memo->own_square.empty() && memo->own_square == text) {
@@ -57,18 +61,19 @@ Found StationPoint(const AdifRecordValues& values, AdifName grid_name, AdifName 
       point = memo->own_point;
       return Found::kYes;
     }
-    const std::optional<std::string> square = NormalGridSquare(text);
+    std::optional<std::string> square = NormalGridSquare(text);
     if (!square) {
       fault = std::string(ext && text.size() == 10 ? AdifNameText(ext_name) : AdifNameText(grid_name)) +
               ": \"" + std::string(text) + "\" is not a grid square";
       return Found::kBad;
     }
-    plan.coarse = plan.coarse || square->size() <= 4;
-    point = SquarePoint(*square);
+    const bool coarse = square->size() <= 4;
+    plan.coarse = plan.coarse || coarse;
+    point = SquarePoint(std::move(*square));
     if (memo) {
-      memo->own_square = std::move(text);
+      memo->own_square = text;
       memo->own_point = point;
-      memo->own_coarse = square->size() <= 4;
+      memo->own_coarse = coarse;
     }
     return Found::kYes;
   }
@@ -220,14 +225,14 @@ AdifPlanMemo::Pair Answer(const CliPoint& own, const CliPoint& other, bool long_
         same(slot->to_lat, pair.to_lat) && same(slot->to_lon, pair.to_lon) && slot->long_path == long_path)
       return *slot;
   }
-  DistanceOptions distance_options;
-  distance_options.long_path = long_path;
-  const DistanceResult result = ComputeDistance(own, other, distance_options);
+  // As ComputeDistance computes it (neither the exact geodesic nor a rule), with no point copied.
+  const double lon1 = ComputedLongitude(own), lon2 = ComputedLongitude(other);
+  const DistanceBearingAnswer answer = FindDistanceBearing(own.lat, lon1, other.lat, lon2);
   pair.known = true;
-  pair.answered = result.answer.refusal == Refusal::kNone;
-  pair.zero_distance = result.zero_distance;
+  pair.answered = answer.refusal == Refusal::kNone;
+  pair.zero_distance = RefusedAsZeroDistance(answer.refusal);
   if (pair.answered) {
-    const DistanceBearing& value = long_path ? result.long_path : result.answer.result;
+    const DistanceBearing value = long_path ? LongPathOf(own.lat, lon1, other.lat, lon2) : answer.result;
     pair.distance_km = value.distance_km;
     pair.bearing = value.bearing12;
   }
@@ -306,8 +311,8 @@ AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions&
     plan.coarse = plan.cut_square = false;
     return plan;
   }
-  const std::string distance_text = FixedText(distance_km, 1, options.decimals);
-  const std::string bearing_text =
+  std::string distance_text = FixedText(distance_km, 1, options.decimals);
+  std::string bearing_text =
       bearing && want_bearing ? FixedText(*bearing, 1, options.decimals) : std::string();
 
   if (options.check) {
@@ -333,8 +338,8 @@ AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions&
     }
     return plan;
   }
-  if (want_distance) plan.distance = distance_text;
-  if (want_bearing) plan.bearing = bearing_text;
+  if (want_distance) plan.distance = std::move(distance_text);
+  if (want_bearing) plan.bearing = std::move(bearing_text);
   plan.outcome = !want_distance ? Outcome::kHadDistance
                  : has_distance ? Outcome::kReplaced
                                 : Outcome::kFilled;

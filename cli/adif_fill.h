@@ -13,6 +13,16 @@
 #include "cli/results.h"
 #include "logs/adif_fields.h"
 
+// The fields PlanAdifRecord reads (DISTANCE among them, which the copy replaces): an ADI reader need
+// tell no other name.
+inline constexpr AdifName kFillNameList[] = {
+    AdifName::kCall,    AdifName::kMyGridsquare, AdifName::kMyGridsquareExt, AdifName::kMyLat,
+    AdifName::kMyLon,   AdifName::kGridsquare,   AdifName::kGridsquareExt,   AdifName::kLat,
+    AdifName::kLon,     AdifName::kVuccGrids,    AdifName::kDistance,        AdifName::kAntAz,
+    AdifName::kAntPath,
+};
+inline constexpr AdifNameSet kFillNames(kFillNameList);
+
 struct AdifOptions {
   bool overwrite = false;  // replace an existing DISTANCE
   bool bearing = false;    // fill ANT_AZ too
@@ -50,13 +60,13 @@ struct AdifPlanMemo {
   std::string own_square;  // as the record gave it, with its extension
   CliPoint own_point;
   bool own_coarse = false;
-  struct Pair {
-    bool known = false;
-    CliPoint::Kind from_kind, to_kind;
+  struct alignas(64) Pair {  // one cache line
     double from_lat, from_lon, to_lat, to_lon;
+    double distance_km, bearing;
+    CliPoint::Kind from_kind, to_kind;
+    bool known = false;
     bool long_path;
     bool answered, zero_distance;  // no refusal; refused as a zero distance
-    double distance_km, bearing;
   };
   std::vector<Pair> pairs = std::vector<Pair>(1024);  // by a hash of the pair
 };

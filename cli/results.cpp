@@ -129,9 +129,8 @@ DistanceResult ComputeDistance(CliPoint from, CliPoint to, const DistanceOptions
   DistanceResult result;
   result.from = std::move(from);
   result.to = std::move(to);
-  // The coordinate options keep either side of the 180th meridian as West.
   for (CliPoint* point : {&result.from, &result.to})
-    if (point->kind == CliPoint::Kind::kCoordinates && point->lon == -180) point->lon = 180;
+    point->lon = ComputedLongitude(*point);
   const double lat1 = result.from.lat, lon1 = result.from.lon, lat2 = result.to.lat, lon2 = result.to.lon;
 
   result.answer = FindDistanceBearing(lat1, lon1, lat2, lon2);

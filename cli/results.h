@@ -57,6 +57,12 @@ struct DistanceResult {
 // the reversed bearing (LongPathOf).
 DistanceResult ComputeDistance(CliPoint from, CliPoint to, const DistanceOptions& options);
 
+// The longitude ComputeDistance computes with: the coordinate options keep either side of the 180th
+// meridian as West, so coordinates at -180 West are taken as 180.
+inline double ComputedLongitude(const CliPoint& point) {
+  return point.kind == CliPoint::Kind::kCoordinates && point.lon == -180 ? 180 : point.lon;
+}
+
 // The message for a refused pair.
 std::string RefusalMessage(const DistanceResult& result);
 // Why the pair has no result line, or "" when it has one: the ellipsoid's refusal without a rule, or

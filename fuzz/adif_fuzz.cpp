@@ -1,18 +1,20 @@
 // gridcalc-cli adif over any bytes as an ADI log, or as the records of an ADX document: nothing
 // crashes, hangs or leaks; the ADI scanner finds what a plain reading of its grammar, a byte at a time,
-// finds (the same fields, names told alike, or the same fault); the ADI reader's units laid end to
-// end are the input, so an unreadable record is copied whole; and the log that comes out holds every
-// byte of the input in order (without --overwrite, and but for a blank DISTANCE, fields are only added). The
-// first byte chooses the options (its bits: --bearing, --overwrite, --check, ADX; the high four: the bytes
-// read before the ADI reader starts).
+// finds (the same fields, names told alike among all the fields read and among the fill's, or the same
+// fault); the ADI reader's units laid end to end are the input, so an unreadable record is copied whole; and
+// the log that comes out holds every byte of the input in order (without --overwrite, and but for a blank
+// DISTANCE, fields are only added). The first byte chooses the options (its bits: --bearing, --overwrite,
+// --check, ADX; the high four: the bytes read before the ADI reader starts).
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "cli/adif_fill.h"
 #include "logs/adi_grammar.h"
 #include "tests/cli_harness.h"
 
@@ -53,13 +55,16 @@ bool Blank(char ch) {
   return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
 }
 
-AdifName NameOf(std::string_view name) {
+// The field among `told` that a name is, or kOther.
+AdifName NameOf(std::string_view name, std::span<const AdifName> told) {
   for (const adif_names::Entry& entry : adif_names::kNames)
-    if (SameAdifName(entry.name, name)) return entry.field;
+    if (SameAdifName(entry.name, name))
+      return std::find(told.begin(), told.end(), entry.field) != told.end() ? entry.field : AdifName::kOther;
   return AdifName::kOther;
 }
 
-AdiScan Scan(std::string_view text, bool at_end, bool header_allowed, std::vector<AdiField>& fields) {
+AdiScan Scan(std::string_view text, bool at_end, bool header_allowed, std::vector<AdiField>& fields,
+             std::span<const AdifName> told) {
   const std::size_t n = text.size(), none = std::string_view::npos;
   const auto result = [](AdiScanResult kind, std::size_t length, std::string_view fault = {},
                          std::string_view field = {}, std::size_t end_tag = 0) {
@@ -145,18 +150,19 @@ AdiScan Scan(std::string_view text, bool at_end, bool header_allowed, std::vecto
         return result(AdiScanResult::kBad, n, "the field's length runs past the end of the log", name);
     }
     fields.push_back(AdiField{name, text.substr(value_begin, length), tag, length_begin, length_end,
-                              value_begin, NameOf(name)});
+                              value_begin, NameOf(name, told)});
     i = value_end;
   }
 }
 
 }  // namespace plain
 
-// The scanner's reading of `text` beside the plain one.
-void CompareScans(std::string_view text, bool at_end, bool header_allowed, const std::string& input) {
+// The scanner's reading of `text` beside the plain one, telling the names of `told` (`names`).
+void CompareScans(std::string_view text, bool at_end, bool header_allowed, const AdifNameSet& names,
+                  std::span<const AdifName> told, const std::string& input) {
   std::vector<AdiField> fast_fields, plain_fields;
-  const AdiScan fast = ScanAdiRecord(text, at_end, header_allowed, fast_fields);
-  const AdiScan slow = plain::Scan(text, at_end, header_allowed, plain_fields);
+  const AdiScan fast = ScanAdiRecord(text, at_end, header_allowed, fast_fields, names);
+  const AdiScan slow = plain::Scan(text, at_end, header_allowed, plain_fields, told);
   const bool same_scan = fast.result == slow.result && fast.length == slow.length &&
                          fast.end_tag == slow.end_tag && fast.fault == slow.fault &&
                          fast.fault_field == slow.fault_field;
@@ -184,8 +190,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The ADI reader, the first bytes given as RunAdif gives them.
   if (!adx) {
     for (const bool at_end : {true, false})
-      for (const bool header_allowed : {true, false})
-        CompareScans(input, at_end, header_allowed, input);
+      for (const bool header_allowed : {true, false}) {
+        CompareScans(input, at_end, header_allowed, kEveryAdifName, kEveryAdifNameList, input);
+        CompareScans(input, at_end, header_allowed, kFillNames, kFillNameList, input);
+      }
     std::FILE* file = FileOf(input);
     std::string first(std::min<std::size_t>(input.size(), options >> 4), '\0');
     first.resize(std::fread(first.data(), 1, first.size(), file));

@@ -1,5 +1,8 @@
 #include "logs/adi_copy.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "logs/adi_grammar.h"
 
 namespace {
@@ -30,16 +33,10 @@ class UnchangedText {
 
 // The record with the edit's fields in it. An added field goes just before <EOR>, in the case of the
 // record's tags and the blank text that stands before its <EOR> (or between its last two fields).
-// `added` is a buffer for the new bytes.
-void WriteAdiRecord(const AdiUnit& unit, const AdifEdit& edit, UnchangedText& unchanged, AdifCopy& copy,
-                    std::string& added) {
+// `distance` is the record's first DISTANCE field, or null; `added` is a buffer for the new bytes.
+void WriteAdiRecord(const AdiUnit& unit, const AdiField* distance, const AdifEdit& edit,
+                    UnchangedText& unchanged, AdifCopy& copy, std::string& added) {
   const std::string_view text = unit.text;
-  const AdiField* distance = nullptr;
-  for (const AdiField& field : unit.fields)
-    if (field.known == AdifName::kDistance) {
-      distance = &field;
-      break;
-    }
   std::size_t position = 0;
   if (!edit.distance.empty() && distance) {
     unchanged.Add(text.substr(0, distance->length_begin));
@@ -76,15 +73,26 @@ void WriteAdiRecord(const AdiUnit& unit, const AdifEdit& edit, UnchangedText& un
     }
   }
   added.clear();
-  const auto add = [&](const char* upper_name, const char* lower_name, const std::string& value) {
+  const auto add = [&](std::string_view upper_name, std::string_view lower_name, const std::string& value) {
     if (value.empty()) return;
-    added += '<';
-    added += lower ? lower_name : upper_name;
-    added += ':';
-    added += std::to_string(value.size());
-    added += '>';
-    added += value;
-    added += separator;
+    // "<NAME:LEN>VALUE" put together in place (a value too long for it is appended after), then
+    // appended with the separator.
+    char field[64];
+    const std::string_view name = lower ? lower_name : upper_name;
+    field[0] = '<';
+    std::memcpy(field + 1, name.data(), name.size());
+    char* end = field + 1 + name.size();
+    *end++ = ':';
+    end = std::to_chars(end, field + 32, value.size()).ptr;
+    *end++ = '>';
+    const bool value_fits = value.size() <= static_cast<std::size_t>(field + sizeof field - end);
+    if (value_fits) {
+      std::memcpy(end, value.data(), value.size());
+      end += value.size();
+    }
+    added.append(field, static_cast<std::size_t>(end - field));
+    if (!value_fits) added.append(value);
+    added.append(separator);
   };
   if (!distance) add("DISTANCE", "distance", edit.distance);
   add("ANT_AZ", "ant_az", edit.bearing);
@@ -96,7 +104,7 @@ void WriteAdiRecord(const AdiUnit& unit, const AdifEdit& edit, UnchangedText& un
 }  // namespace
 
 int CopyAdi(std::FILE* in, std::string first, AdifCopy& copy) {
-  AdiReader reader(in, first);
+  AdiReader reader(in, first, copy.handler().Names());
   UnchangedText unchanged(copy);
   reader.CallBeforeMove([&] { unchanged.Flush(); });
   AdiUnit unit;
@@ -114,13 +122,16 @@ int CopyAdi(std::FILE* in, std::string first, AdifCopy& copy) {
       continue;
     }
     values.Clear();
-    for (const AdiField& field : unit.fields)
+    const AdiField* distance = nullptr;
+    for (const AdiField& field : unit.fields) {
       values.Note(field.known, field.value);
+      if (field.known == AdifName::kDistance && !distance) distance = &field;
+    }
     const AdifEdit edit = copy.handler().Record(copy.NextNumber(), values);
     if (edit.empty())
       unchanged.Add(unit.text);
     else
-      WriteAdiRecord(unit, edit, unchanged, copy, added);
+      WriteAdiRecord(unit, distance, edit, unchanged, copy, added);
   }
   unchanged.Flush();
   return reader.error();

@@ -26,7 +26,7 @@ struct AdiField {
   std::size_t length_begin = 0;
   std::size_t length_end = 0;
   std::size_t value_begin = 0;
-  AdifName known = AdifName::kOther;  // the field, when it is one that is read (AdifNameOf)
+  AdifName known = AdifName::kOther;  // the field, when it is one of those that are read
 };
 
 enum class AdiScanResult {
@@ -50,8 +50,10 @@ struct AdiScan {
 // it is text. A '<' that does not begin a tag, and a tag without a length other than the end tags
 // (<APP_LoTW_EOF>), are text between fields. A value is its LEN bytes, whatever they hold. Only
 // where a value holds an <EOR> and its length ends it elsewhere than before blank text and a tag is the
-// length taken as wrong, running past its record: the record is bad and ends at that <EOR>.
-AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed, std::vector<AdiField>& fields);
+// length taken as wrong, running past its record: the record is bad and ends at that <EOR>. A field's
+// `known` is told among `names` only.
+AdiScan ScanAdiRecord(std::string_view text, bool at_end, bool header_allowed, std::vector<AdiField>& fields,
+                      const AdifNameSet& names = kEveryAdifName);
 
 struct AdiUnit {
   AdiScanResult result = AdiScanResult::kTrailer;
@@ -69,8 +71,9 @@ struct AdiUnit {
 // texts laid end to end are the file.
 class AdiReader {
  public:
-  // `first` is what has been read of the file already (to tell ADI from ADX).
-  AdiReader(std::FILE* file, std::string_view first);
+  // `first` is what has been read of the file already (to tell ADI from ADX); the fields' `known` is
+  // told among `names` (which must outlive the reader).
+  AdiReader(std::FILE* file, std::string_view first, const AdifNameSet& names = kEveryAdifName);
   // The next unit; false at the end. Its views stay good until the buffer's bytes move, which is just
   // before `before_move` is called (from within Next), and never before the next call: a caller may
   // keep the texts of several units that lie end to end and write them at once.
@@ -84,6 +87,7 @@ class AdiReader {
   std::string_view Buffered() const { return {buffer_.get(), size_}; }
 
   std::FILE* file_;
+  const AdifNameSet& names_;
   // Read into, never zero-filled: bytes [0, size_) of capacity_.
   std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0, capacity_ = 0;

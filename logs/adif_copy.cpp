@@ -11,15 +11,8 @@ bool LooksLikeAdx(std::string_view first) {
   return starts("<?xml") || starts("<ADX");
 }
 
-bool LowerCaseName(std::string_view name) {
-  bool lower = false;
-  for (char ch : name) {
-    if (ch >= 'A' && ch <= 'Z') return false;
-    lower = lower || (ch >= 'a' && ch <= 'z');
-  }
-  return lower;
-}
-
 bool IsBlankText(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  for (const char ch : text)
+    if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n') return false;
+  return true;
 }

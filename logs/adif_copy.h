@@ -32,6 +32,9 @@ class AdifRecordHandler {
   virtual AdifEdit Record(std::size_t number, const AdifRecordValues& values) = 0;
   // Record `number` cannot be read (`field`: the field at fault, when one is): copied as it stands.
   virtual void Unreadable(std::size_t number, std::string_view field, std::string_view fault) = 0;
+  // The fields whose values Record reads: an ADI reader tells only these names (DISTANCE, which an
+  // edit replaces, must be one of them).
+  virtual const AdifNameSet& Names() const { return kEveryAdifName; }
 };
 
 // One copy under way: the sink, remembering its first failed write, and the handler.
@@ -58,8 +61,15 @@ class AdifCopy {
 bool LooksLikeAdx(std::string_view first);
 
 // Whether a field name is written in lower case: fields added to a record take the case most of its
-// names are written in.
-bool LowerCaseName(std::string_view name);
+// names are written in. Inline: every name of a record that gains a field may be asked.
+inline bool LowerCaseName(std::string_view name) {
+  bool lower = false;
+  for (char ch : name) {
+    if (ch >= 'A' && ch <= 'Z') return false;
+    lower = lower || (ch >= 'a' && ch <= 'z');
+  }
+  return lower;
+}
 
 // Whether text between fields is blank, and may stand before an added one.
 bool IsBlankText(std::string_view text);

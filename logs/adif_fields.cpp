@@ -9,11 +9,3 @@ const char* AdifNameText(AdifName field) {
 void AdifRecordValues::Note(std::string_view name, std::string_view value) {
   Note(AdifNameOf(name), value);
 }
-
-void AdifRecordValues::Note(AdifName field, std::string_view value) {
-  if (field == AdifName::kOther) return;
-  const auto i = static_cast<std::size_t>(field);
-  if (present_[i]) return;
-  present_[i] = true;
-  values_[i] = value;
-}

@@ -165,6 +165,41 @@ TEST(AdiGrammar, FieldsAreToldByName) {
   }
 }
 
+// A reader that tells only some of the fields finds every other name kOther, and tells its own as
+// AdifNameOf does; a byte that differs from a name's only in the bit that makes a letter lower case is
+// no match where the name has no letter ('_' against DEL), nor a byte beyond ASCII.
+TEST(AdiGrammar, ASetOfNamesTellsOnlyItsOwn) {
+  static constexpr AdifName kSome[] = {AdifName::kDistance, AdifName::kMyLat, AdifName::kGridsquareExt,
+                                       AdifName::kLon};
+  static constexpr AdifNameSet kSet(kSome);
+  const std::vector<std::pair<std::string, AdifName>> cases = {
+      {"DISTANCE", AdifName::kDistance},
+      {"distance", AdifName::kDistance},
+      {"my_Lat", AdifName::kMyLat},
+      {"gridsquare_ext", AdifName::kGridsquareExt},
+      {"Lon", AdifName::kLon},
+      {"LAT", AdifName::kOther},
+      {"ANT_PATH", AdifName::kOther},
+      {"GRIDSQUARE", AdifName::kOther},
+      {"MY_LON", AdifName::kOther},
+      {"MY\x7fLAT", AdifName::kOther},
+      {"GRIDSQUARE\x7f"
+       "EXT",
+       AdifName::kOther},
+      {"DISTANC\xc5", AdifName::kOther},
+      {"L\xcfN", AdifName::kOther},
+  };
+  for (const auto& [name, expected] : cases) {
+    EXPECT_EQ(kSet.Of(name), expected) << name;
+    EXPECT_TRUE(expected == AdifName::kOther || AdifNameOf(name) == expected) << name;
+    std::vector<AdiField> fields;
+    const std::string text = "<" + name + ":1>x<EOR>";
+    ASSERT_EQ(ScanAdiRecord(text, true, false, fields, kSet).result, AdiScanResult::kRecord) << name;
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0].known, expected) << name;
+  }
+}
+
 TEST(AdiReader, UnitsLaidEndToEndAreTheFile) {
   std::string log = "header text <EOH>\n";
   for (int i = 0; i < 5000; ++i)
