@@ -691,26 +691,13 @@ std::size_t SkipBlanks(std::string_view line, std::size_t i) {
   return i;
 }
 
-// An ADIF location at `i` in its usual form, XDDD MM.MMM with one blank, as AdifLocationOf reads
-// the two words: the length read, or 0 for anything else (two blanks, a refusal), which the words
-// then decide.
+// An ADIF location at `i` with the one blank between its two words, as it lies in the line: the very
+// text AdifLocationOf joins them into, read by ParseAdifLocation where it is. The length read, or 0 for
+// anything else (two blanks, a refusal), which the words then decide.
 std::size_t ScanAdifLocation(std::string_view line, std::size_t i, CoordinateValue& coordinate) {
-  const std::size_t n = line.size();
-  if (n - i < 9 || !IsHemisphereLetter(line[i]) || !IsDigit(line[i + 1]) || !IsDigit(line[i + 2]) ||
-      !IsDigit(line[i + 3]) || line[i + 4] != ' ' || !IsDigit(line[i + 5]) || !IsDigit(line[i + 6]) ||
-      line[i + 7] != '.')
-    return 0;
-  ShortDecimalRead minutes;
-  if (!ReadShortDecimalAt(Rest(line, i + 5), minutes) || minutes.decimals == 0) return 0;
-  const std::size_t end = i + 5 + minutes.length;
-  if ((end != n && line[end] != ' ' && line[end] != '\t') || !(minutes.value < 60)) return 0;
-  const double degrees = (line[i + 1] - '0') * 100 + (line[i + 2] - '0') * 10 + (line[i + 3] - '0');
-  double value = DegreesFromDms(degrees, static_cast<double>(minutes.value), 0, false);
-  const char letter = line[i];
-  if (letter == 'S' || letter == 's' || letter == 'W' || letter == 'w') value = -value;
-  coordinate.value = value;
-  coordinate.axis = letter == 'N' || letter == 'n' || letter == 'S' || letter == 's' ? 'N' : 'E';
-  return end - i;
+  if (line.size() - i < 9 || line[i + 4] != ' ') return 0;
+  const std::size_t end = i + 5 + WordAt(line, i + 5).size();
+  return ParseAdifLocation(line.substr(i, end - i), coordinate) ? end - i : 0;
 }
 
 // A point whose first word begins with a letter (a square, a hemisphere letter first, an ADIF
