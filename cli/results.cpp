@@ -48,7 +48,11 @@ void AppendHumanCoordinate(TextAssembly& out, const OutputStyle& style, const Re
     out.Put(DmsWithLetter(static_cast<double>(value), is_lat, letter));
     return;
   }
-  out.PutFixed(Magnitude(value), 1, decimals);
+  if (decimals == kPointDecimals) {
+    out.PutFixed<kPointDecimals>(Magnitude(value));
+  } else {
+    out.PutFixed(Magnitude(value), 1, decimals);
+  }
   if (letter != ' ') {
     out.Put(' ');
     out.Put(letter);
@@ -207,13 +211,13 @@ void AppendHumanPoint(TextAssembly& out, const OutputStyle& style, const CliPoin
 
 // "5372.683 km (3338.431 miles), bearings 52.50 and 288.10 degrees"
 void AppendHumanDistance(TextAssembly& out, const DistanceBearing& value) {
-  out.PutFixed(value.distance_km, 1, 3);
+  out.PutFixed<3>(value.distance_km);
   out.Put(" km (");
-  out.PutFixed(value.distance_km / kKmPerMile, 1, 3);
+  out.PutFixed<3>(value.distance_km / kKmPerMile);
   out.Put(" miles), bearings ");
-  out.PutFixed(value.bearing12, 1, 2);
+  out.PutFixed<2>(value.bearing12);
   out.Put(" and ");
-  out.PutFixed(value.bearing21, 1, 2);
+  out.PutFixed<2>(value.bearing21);
   out.Put(" degrees");
 }
 

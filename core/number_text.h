@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/extended.h"
+#include "core/fixed_digits.h"
 
 // A value as its sign bit, up to 18 significant decimal digits and the power of ten of the first
 // digit (42.5 is "425000000000000000" with exponent 1). Zero has no digits and exponent 0.
@@ -62,6 +63,19 @@ class TextAssembly {
   // FixedText, and the same for a double.
   void PutFixed(const Extended& value, int width, int decimals);
   void PutFixed(double value, int width, int decimals);
+  // PutFixed(value, 1, kDecimals), the usual numbers of a result line written here, inline: a batch
+  // writes eight of them a line, and a call for each costs about as much as its digits.
+  template <int kDecimals, typename Real>
+  void PutFixed(const Real& value) {
+#if !GRIDCALC_SOFT_EXTENDED
+    if (sizeof text_ - size_ >= static_cast<std::size_t>(fixed_digits::kFastTextRoom))
+      if (const char* end = fixed_digits::ShortFixedChars<kDecimals>(value, text_ + size_)) {
+        size_ = static_cast<std::size_t>(end - text_);
+        return;
+      }
+#endif
+    PutFixed(value, 1, kDecimals);
+  }
   void Flush() {
     out_.append(text_, size_);
     size_ = 0;

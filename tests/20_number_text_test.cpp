@@ -224,6 +224,52 @@ TEST(WriteFixed, HalfwayPointsAtTheDecimalsOfABatch) {
   }
   EXPECT_EQ(FixedText(1.5L, 45, 1), std::string(42, ' ') + "1.5");  // wider than the fast layout's room
 }
+
+// The inline writing of a result line's numbers (2, 3 and 4 decimals, doubles and the extended miles)
+// against the rules, at the halves and beside them, and where it must leave the value to FixedText:
+// nine digits and more, zero, the infinities and NaN.
+template <int kDecimals>
+void ExpectInlineFixedIsTheRules() {
+  std::mt19937_64 rng(24 + kDecimals);
+  std::uniform_real_distribution<double> magnitude(0, 25000);
+  const long double scale = std::pow(10.0L, kDecimals);
+  std::string written, expected;
+  {
+    TextAssembly text(written);
+    const auto put = [&](long double v) {
+      text.PutFixed<kDecimals>(static_cast<double>(v));
+      text.PutFixed<kDecimals>(v);
+      text.Put('|');
+      expected +=
+          FixedTextByTheRules(static_cast<double>(v), kDecimals) + FixedTextByTheRules(v, kDecimals) + "|";
+    };
+    for (int i = 0; i < 20000; ++i) {
+      const long double halfway = (std::floor(magnitude(rng) * scale) + 0.5L) / scale;
+      for (long double v : {halfway, std::nextafter(halfway, 0.0L), std::nextafter(halfway, 1e30L),
+                            halfway - std::ldexp(halfway, -50 - i % 14), -halfway, halfway / 1.609344L})
+        put(v);
+    }
+    const long double largest = (1e8L - 0.5L) / scale;  // the last value of eight digits, and past it
+    for (long double v : {largest, std::nextafter(largest, 0.0L), std::nextafter(largest, 1e30L), 1e17L,
+                          1e-9L, 0.0L, -0.0L, 5e-324L})
+      put(v);
+  }
+  EXPECT_EQ(written, expected);
+  std::string odd;
+  {
+    TextAssembly text(odd);
+    for (double v : {HUGE_VAL, -HUGE_VAL, std::nan("")})
+      text.PutFixed<kDecimals>(v);
+  }
+  EXPECT_EQ(odd, FixedText(HUGE_VAL, 1, kDecimals) + FixedText(-HUGE_VAL, 1, kDecimals) +
+                     FixedText(std::nan(""), 1, kDecimals));
+}
+
+TEST(TextAssembly, ResultLineNumbersWrittenInlineAreTheRules) {
+  ExpectInlineFixedIsTheRules<2>();
+  ExpectInlineFixedIsTheRules<3>();
+  ExpectInlineFixedIsTheRules<4>();
+}
 #endif
 
 // What the one-pass reading leaves to the general grammar, in every build.
