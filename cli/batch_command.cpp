@@ -99,8 +99,8 @@ int BatchCommand::Run(const CliContext& context) {
       writer->Distance(out.buffer(), result, number);
       // A failed write ends the batch: the rest of the input would be read for no reader.
       if (!out.FlushWhenFull()) break;
+      if (Answered(result)) continue;
       error = UnansweredMessage(result);
-      if (error.empty()) continue;
     } else {
       writer->Error(out.buffer(), number, error);
       if (!out.FlushWhenFull()) break;

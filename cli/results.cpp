@@ -166,13 +166,10 @@ std::string RefusalMessage(const DistanceResult& result) {
 }
 
 std::string UnansweredMessage(const DistanceResult& result) {
-  if (result.rule) {
-    if (!result.score.valid)
-      return std::string("the rule ") + ContestRuleName(*result.rule) +
-             " needs locators of 4 or 6 characters";
-    return {};
-  }
-  return result.answer.refusal == Refusal::kNone ? std::string() : RefusalMessage(result);
+  if (Answered(result)) return {};
+  if (result.rule)
+    return std::string("the rule ") + ContestRuleName(*result.rule) + " needs locators of 4 or 6 characters";
+  return RefusalMessage(result);
 }
 
 namespace {
@@ -266,8 +263,8 @@ void ResultWriter::Centre(std::string& out, std::string_view square) const {
 }
 
 void ResultWriter::Distance(std::string& out, const DistanceResult& result, std::size_t line) const {
-  if (const std::string message = UnansweredMessage(result); !message.empty()) {
-    Error(out, line, message);
+  if (!Answered(result)) {
+    Error(out, line, UnansweredMessage(result));
     return;
   }
   WriteDistance(out, result, line);

@@ -65,8 +65,12 @@ inline double ComputedLongitude(const CliPoint& point) {
 
 // The message for a refused pair.
 std::string RefusalMessage(const DistanceResult& result);
-// Why the pair has no result line, or "" when it has one: the ellipsoid's refusal without a rule, or
-// locators the rule cannot score.
+// Whether the pair has a result line: the ellipsoid answered it, or with a rule the rule scored it.
+inline bool Answered(const DistanceResult& result) {
+  return result.rule ? result.score.valid : result.answer.refusal == Refusal::kNone;
+}
+// Why the pair has no result line, or "" when it has one (Answered): the ellipsoid's refusal without a
+// rule, or locators the rule cannot score.
 std::string UnansweredMessage(const DistanceResult& result);
 // "formula", or "exact" for GeographicLib's geodesic (asked for, or near the antipode).
 const char* MethodName(const DistanceResult& result);

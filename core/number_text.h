@@ -47,7 +47,8 @@ class TextAssembly {
   TextAssembly(const TextAssembly&) = delete;
   TextAssembly& operator=(const TextAssembly&) = delete;
 
-  void Put(std::string_view piece) {
+  // Inline: a line's pieces are short constants, each copied in a move or two where its size is known.
+  [[gnu::always_inline]] void Put(std::string_view piece) {
     if (piece.size() > sizeof text_ - size_) {
       Flush();
       out_.append(piece);
@@ -56,7 +57,7 @@ class TextAssembly {
     std::memcpy(text_ + size_, piece.data(), piece.size());
     size_ += piece.size();
   }
-  void Put(char ch) {
+  [[gnu::always_inline]] void Put(char ch) {
     if (size_ == sizeof text_) Flush();
     text_[size_++] = ch;
   }
