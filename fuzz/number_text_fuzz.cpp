@@ -327,6 +327,20 @@ long double LongDoubleFrom(const std::uint8_t* bytes) {
   return (bytes[9] & 0x80) != 0 ? -magnitude : magnitude;
 }
 
+// A result line's numbers written inline are FixedText's, for any bits.
+template <typename Real>
+void CheckInlineFixed(const Real& value) {
+  std::string written;
+  {
+    TextAssembly text(written);
+    text.PutFixed<2>(value);
+    text.PutFixed<3>(value);
+    text.PutFixed<4>(value);
+  }
+  Check(written == FixedText(value, 1, 2) + FixedText(value, 1, 3) + FixedText(value, 1, 4),
+        "a number written inline is not FixedText's", written);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -343,6 +357,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckStoredForm(static_cast<double>(parsed.value));
     for (int decimals = 0; decimals <= 18; ++decimals)
       CheckFixedForm(parsed.value, control % 12, decimals);
+    CheckInlineFixed(parsed.value);
+    CheckInlineFixed(static_cast<double>(parsed.value));
   }
 
   CheckFileReader(rest, control);
@@ -355,6 +371,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckStoredForm(as_double);
     CheckFixedForm(as_double, control % 30, control % 19);
     CheckFixedForm(LongDoubleFrom(bytes), control % 30, (control >> 3) % 19);
+    CheckInlineFixed(as_double);
+    CheckInlineFixed(LongDoubleFrom(bytes));
   }
   return 0;
 }
