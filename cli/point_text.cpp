@@ -590,8 +590,12 @@ std::size_t ScanUsualDms(std::string_view text, const ShortDecimalRead& degrees,
                          CoordinateValue& coordinate) {
   const std::size_t n = text.size();
   std::size_t i = degrees.length;  // below n: the degrees do not end the coordinate
+  // Byte by byte: the marks are two or three bytes, which a call to memcmp would cost many times over.
   const auto marked_at = [&](std::size_t at, std::string_view mark) {
-    return n - at >= mark.size() && std::memcmp(text.data() + at, mark.data(), mark.size()) == 0;
+    if (n - at < mark.size()) return false;
+    for (std::size_t k = 0; k < mark.size(); ++k)
+      if (text[at + k] != mark[k]) return false;
+    return true;
   };
   bool marked = false;
   if (text[i] == ':') {
@@ -630,8 +634,13 @@ std::size_t ScanUsualDms(std::string_view text, const ShortDecimalRead& degrees,
   char letter = 0;
   if (i < n && IsHemisphereLetter(text[i]) && EndsCoordinate(text, i + 1)) letter = text[i++];
   if (!EndsCoordinate(text, i) || (letter != 0 && (text[0] == '-' || text[0] == '+'))) return 0;
-  const std::string_view texts[3] = {text.substr(0, degrees.length), text.substr(minutes_at, 2),
-                                     text.substr(seconds_at, parts[2].length)};
+  // The parts' texts make only the exact fraction.
+  std::string_view texts[3];
+  if (exact_wanted) {
+    texts[0] = text.substr(0, degrees.length);
+    texts[1] = text.substr(minutes_at, 2);
+    texts[2] = text.substr(seconds_at, parts[2].length);
+  }
   return FinishCoordinate(parts, texts, 3, letter, exact_wanted, coordinate) ? i : 0;
 }
 

@@ -341,24 +341,6 @@ inline long double ExactlyScaled(std::uint64_t integer, long scale) {
 }  // namespace
 #endif
 
-bool ParseShortDecimalToken(std::string_view text, Extended& value, std::size_t& length) {
-  ShortDecimalRead read;
-  if (!ReadShortDecimalAt(text, read) ||
-      (read.length != text.size() && text[read.length] != ' ' && text[read.length] != '\t'))
-    return false;
-  value = read.value;
-  length = read.length;
-  return true;
-}
-
-bool ParseShortDecimal(std::string_view text, Extended& value) {
-  std::size_t length = 0;
-  Extended read = 0;
-  if (!ParseShortDecimalToken(text, read, length) || length != text.size()) return false;
-  value = read;
-  return true;
-}
-
 ParsedNumber ParseNumberText(std::string_view text) {
   if (Extended value = 0; ParseShortDecimal(text, value)) return ParsedNumber{value, 0};
   const auto error_at = [](std::size_t index) { return ParsedNumber{0, static_cast<int>(index) + 1}; };

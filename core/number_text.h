@@ -100,10 +100,10 @@ ParsedNumber ParseNumberText(std::string_view text);
 // The form of nearly every number of a log, [sign]digits[.digits] with at most 19 digits, in one pass:
 // true with the value ParseNumberText gives, or false (where ParseNumberText must decide) for anything
 // else: blanks, an exponent, more digits, an error, or a build without the x87 type.
-bool ParseShortDecimal(std::string_view text, Extended& value);
+inline bool ParseShortDecimal(std::string_view text, Extended& value);
 // The same form at the start of `text`, ended by a blank, a tab or the end of the text: true with the
 // value and the `length` read, false (`value` untouched) where ParseShortDecimal would be false for it.
-bool ParseShortDecimalToken(std::string_view text, Extended& value, std::size_t& length);
+inline bool ParseShortDecimalToken(std::string_view text, Extended& value, std::size_t& length);
 // The same form at the start of `text`, ended by whatever cannot continue it (a letter, a mark, a
 // colon): true with the value, the `length` read and the digits themselves, false where
 // ParseShortDecimal would be false for the number there.
@@ -166,6 +166,24 @@ inline bool ReadShortDecimalAt(std::string_view, ShortDecimalRead&) {
   return false;  // over the MPFR type every number is the grammar's to read
 }
 #endif
+
+inline bool ParseShortDecimalToken(std::string_view text, Extended& value, std::size_t& length) {
+  ShortDecimalRead read;
+  if (!ReadShortDecimalAt(text, read) ||
+      (read.length != text.size() && text[read.length] != ' ' && text[read.length] != '\t'))
+    return false;
+  value = read.value;
+  length = read.length;
+  return true;
+}
+
+inline bool ParseShortDecimal(std::string_view text, Extended& value) {
+  std::size_t length = 0;
+  Extended read = 0;
+  if (!ParseShortDecimalToken(text, read, length) || length != text.size()) return false;
+  value = read;
+  return true;
+}
 double ParseNumber(std::string_view text);  // the value as a double; 0 for anything that is not a number
 
 // Reads the next number of the stored location file's bytes from `position`, then skips the rest of

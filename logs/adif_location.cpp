@@ -34,10 +34,16 @@ std::optional<AdifLocation> ReadAdifLocation(std::string_view text) {
     return std::nullopt;
   const char letter = Upper(text[0]);
   const double degrees = (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
-  const ParsedNumber minutes = ParseNumberText(text.substr(5));
-  if (!minutes.valid() || !(minutes.value < 60)) return std::nullopt;
+  // The minutes are nearly always a short decimal, read inline; anything longer by the grammar.
+  Extended minutes = 0;
+  if (!ParseShortDecimal(text.substr(5), minutes)) {
+    const ParsedNumber parsed = ParseNumberText(text.substr(5));
+    if (!parsed.valid()) return std::nullopt;
+    minutes = parsed.value;
+  }
+  if (!(minutes < 60)) return std::nullopt;
   AdifLocation location;
-  location.degrees = DegreesFromDms(degrees, static_cast<double>(minutes.value), 0, false);
+  location.degrees = DegreesFromDms(degrees, static_cast<double>(minutes), 0, false);
   if (letter == 'S' || letter == 'W') location.degrees = -location.degrees;
   location.axis = letter == 'N' || letter == 'S' ? 'N' : 'E';
   return location;
