@@ -153,6 +153,32 @@ Found VuccPoint(std::string_view list, CliPoint& point, std::string& fault) {
   return Found::kYes;
 }
 
+// FixedText(value, 1, decimals), written inline for the 0 to 3 decimals --decimals takes: every record
+// filled writes one or two.
+std::string DecimalsText(double value, int decimals) {
+  std::string text;
+  {
+    TextAssembly out(text);
+    switch (decimals) {
+      case 0:
+        out.PutFixed<0>(value);
+        break;
+      case 1:
+        out.PutFixed<1>(value);
+        break;
+      case 2:
+        out.PutFixed<2>(value);
+        break;
+      case 3:
+        out.PutFixed<3>(value);
+        break;
+      default:
+        out.PutFixed(value, 1, decimals);
+    }
+  }
+  return text;
+}
+
 // Half the unit of the last digit written in `text` (0.5 for "1234", 0.05 for "1234.5").
 double HalfLastDigit(std::string_view text) {
   const std::size_t point = text.find('.');
@@ -199,8 +225,10 @@ Found WorkedPoint(const AdifRecordValues& values, CliPoint& point, AdifRecordPla
 }
 
 // The distance and bearing from `own` to `other` as `distance` computes them, or the memo's answer for
-// the same pair of points.
-AdifPlanMemo::Pair Answer(const CliPoint& own, const CliPoint& other, bool long_path, AdifPlanMemo* memo) {
+// the same pair of points. Without `with_bearing` the bearing is not computed (and is 0), the distance
+// and the refusal being the same.
+AdifPlanMemo::Pair Answer(const CliPoint& own, const CliPoint& other, bool long_path, bool with_bearing,
+                          AdifPlanMemo* memo) {
   AdifPlanMemo::Pair pair{};
   pair.from_kind = own.kind;
   pair.to_kind = other.kind;
@@ -209,9 +237,10 @@ AdifPlanMemo::Pair Answer(const CliPoint& own, const CliPoint& other, bool long_
   pair.to_lat = other.lat;
   pair.to_lon = other.lon;
   pair.long_path = long_path;
+  pair.with_bearing = with_bearing;
   AdifPlanMemo::Pair* slot = nullptr;
   if (memo) {
-    std::uint64_t hash = long_path ? 1 : 0;
+    std::uint64_t hash = (long_path ? 1 : 0) | (with_bearing ? 2 : 0);
     for (const double value : {pair.from_lat, pair.from_lon, pair.to_lat, pair.to_lon})
       hash = (hash ^ std::bit_cast<std::uint64_t>(value)) * 0x9E3779B97F4A7C15;
     // The remainder is below the table's size, so it fits size_t on 32-bit machines too (armhf).
@@ -222,12 +251,15 @@ AdifPlanMemo::Pair Answer(const CliPoint& own, const CliPoint& other, bool long_
     };
     if (slot->known && slot->from_kind == pair.from_kind && slot->to_kind == pair.to_kind &&
         same(slot->from_lat, pair.from_lat) && same(slot->from_lon, pair.from_lon) &&
-        same(slot->to_lat, pair.to_lat) && same(slot->to_lon, pair.to_lon) && slot->long_path == long_path)
+        same(slot->to_lat, pair.to_lat) && same(slot->to_lon, pair.to_lon) && slot->long_path == long_path &&
+        slot->with_bearing == with_bearing)
       return *slot;
   }
   // As ComputeDistance computes it (neither the exact geodesic nor a rule), with no point copied.
   const double lon1 = ComputedLongitude(own), lon2 = ComputedLongitude(other);
-  const DistanceBearingAnswer answer = FindDistanceBearing(own.lat, lon1, other.lat, lon2);
+  // A long path is computed by LongPathOf, which needs only the short path's refusal.
+  const DistanceBearingAnswer answer = with_bearing ? FindDistanceBearing(own.lat, lon1, other.lat, lon2)
+                                                    : FindDistance(own.lat, lon1, other.lat, lon2);
   pair.known = true;
   pair.answered = answer.refusal == Refusal::kNone;
   pair.zero_distance = RefusedAsZeroDistance(answer.refusal);
@@ -299,7 +331,7 @@ AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions&
 
   const std::optional<std::string_view> path = Given(values, AdifName::kAntPath);
   const bool long_path = path && (*path == "L" || *path == "l");
-  const AdifPlanMemo::Pair answer = Answer(*own_point, other, long_path, memo);
+  const AdifPlanMemo::Pair answer = Answer(*own_point, other, long_path, want_bearing, memo);
   double distance_km = 0;
   std::optional<double> bearing;
   if (answer.answered) {
@@ -311,9 +343,9 @@ AdifRecordPlan PlanAdifRecord(const AdifRecordValues& values, const AdifOptions&
     plan.coarse = plan.cut_square = false;
     return plan;
   }
-  std::string distance_text = FixedText(distance_km, 1, options.decimals);
+  std::string distance_text = DecimalsText(distance_km, options.decimals);
   std::string bearing_text =
-      bearing && want_bearing ? FixedText(*bearing, 1, options.decimals) : std::string();
+      bearing && want_bearing ? DecimalsText(*bearing, options.decimals) : std::string();
 
   if (options.check) {
     plan.outcome = Outcome::kChecked;

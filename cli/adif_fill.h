@@ -66,6 +66,7 @@ struct AdifPlanMemo {
     CliPoint::Kind from_kind, to_kind;
     bool known = false;
     bool long_path;
+    bool with_bearing;             // the bearing computed, not left 0
     bool answered, zero_distance;  // no refusal; refused as a zero distance
   };
   std::vector<Pair> pairs = std::vector<Pair>(1024);  // by a hash of the pair

@@ -120,8 +120,15 @@ bool RefusedAsZeroDistance(Refusal refusal) {
   return refusal == Refusal::kCoincident || refusal == Refusal::kSamePole || refusal == Refusal::kTooClose;
 }
 
-Refusal ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon2, DistanceBearing& result,
-                               DistanceBearingTrace* trace) {
+namespace {
+
+// The formula, with its bearings or (kBearings false) without the steps only they take: t, h1, h2 and
+// the azimuths are left out, and `result`'s bearings are not set. The refusals are the same either
+// way: once Q is finite, every step after it is (t is the tangent of a finite double, whose cosine is
+// never zero; h1 and h2 are arctangents of finite values), so those steps never decide one.
+template <bool kBearings>
+Refusal Formula(double lat1, double lon1, double lat2, double lon2, DistanceBearing& result,
+                DistanceBearingTrace* trace) {
   const Named phi1 = Store(kRadPerDeg * lat1);
   const Named phi2 = Store(kRadPerDeg * lat2);
   const Named dL = Store((static_cast<Named>(lon1) - lon2) * kRadPerDeg);
@@ -153,11 +160,14 @@ Refusal ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon
   const Named F = Store((4 - X) * E + 2 * Y);
   const Named G = Store(kHalfF * T + (32 * T + (A - 20 * T) * X - (D + 2) * 2 * Y) * kF2Over64);
   const Extended Q = -(F * G / 4) * TangentOf(Stored(dL));  // not stored
-  const Named t = TangentOf(Stored((Q + dL) / 2));
-  const Named h1 = QuadrantArcTangent(Stored(sN), Stored(cM * t));
-  const Named h2 = QuadrantArcTangent(Stored(cN), Stored(sM * t));
-  const Named z12 = Store((kTwoPi + h2) - h1);
-  const Named z21 = Store((kTwoPi - h2) - h1);
+  Named t = 0, h1 = 0, h2 = 0, z12 = 0, z21 = 0;
+  if constexpr (kBearings) {
+    t = TangentOf(Stored((Q + dL) / 2));
+    h1 = QuadrantArcTangent(Stored(sN), Stored(cM * t));
+    h2 = QuadrantArcTangent(Stored(cN), Stored(sM * t));
+    z12 = Store((kTwoPi + h2) - h1);
+    z21 = Store((kTwoPi - h2) - h1);
+  }
 
   const DistanceBearingTrace steps{
       Stored(phi1), Stored(phi2),  Stored(dL),  Stored(beta1), Stored(beta2), Stored(M), Stored(N),
@@ -186,12 +196,19 @@ Refusal ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon
   }
 
   result.distance_km = Stored(distance_km);
-  result.bearing12 = Stored(NormalisedAzimuth(Stored(z12)) / kRadPerDeg);
-  result.bearing21 = Stored(NormalisedAzimuth(Stored(z21)) / kRadPerDeg);
+  if constexpr (kBearings) {
+    result.bearing12 = Stored(NormalisedAzimuth(Stored(z12)) / kRadPerDeg);
+    result.bearing21 = Stored(NormalisedAzimuth(Stored(z21)) / kRadPerDeg);
+  }
   return Refusal::kNone;
 }
 
-namespace {}  // namespace
+}  // namespace
+
+Refusal ComputeDistanceBearing(double lat1, double lon1, double lat2, double lon2, DistanceBearing& result,
+                               DistanceBearingTrace* trace) {
+  return Formula<true>(lat1, lon1, lat2, lon2, result, trace);
+}
 
 // Due north is 360, as the formula gives it on a meridian, so that every method shows it alike; -0
 // (due north over a pole, 0, 0 to 0.5, 180) is due north too.
@@ -199,8 +216,6 @@ double BearingOfAzimuth(double azimuth) {
   if (azimuth <= 0) return azimuth + 360;
   return azimuth > 360 ? azimuth - 360 : azimuth;
 }
-
-namespace {}  // namespace
 
 // GeographicLib takes longitudes East positive, and gives the azimuth at point 2 onward along the
 // line; the bearing back to point 1 is its opposite.
@@ -211,15 +226,28 @@ DistanceBearing ExactDistanceBearing(double lat1, double lon1, double lat2, doub
   return {s12_m / 1000, BearingOfAzimuth(azi1), BearingOfAzimuth(azi2 + 180)};
 }
 
-DistanceBearingAnswer FindDistanceBearing(double lat1, double lon1, double lat2, double lon2) {
+namespace {
+
+template <bool kBearings>
+DistanceBearingAnswer Find(double lat1, double lon1, double lat2, double lon2) {
   DistanceBearingAnswer answer;
   answer.refusal = RefusalOf(lat1, lon1, lat2, lon2);
   if (answer.refusal != Refusal::kNone) return answer;
   // Points too close have no bearings worth showing, whatever the exact distance.
-  answer.refusal = ComputeDistanceBearing(lat1, lon1, lat2, lon2, answer.result);
+  answer.refusal = Formula<kBearings>(lat1, lon1, lat2, lon2, answer.result, nullptr);
   if (answer.refusal != Refusal::kNearlyAntipodal) return answer;
   answer.refusal = Refusal::kNone;
   answer.method = Method::kExactGeodesic;
   answer.result = ExactDistanceBearing(lat1, lon1, lat2, lon2);
   return answer;
+}
+
+}  // namespace
+
+DistanceBearingAnswer FindDistanceBearing(double lat1, double lon1, double lat2, double lon2) {
+  return Find<true>(lat1, lon1, lat2, lon2);
+}
+
+DistanceBearingAnswer FindDistance(double lat1, double lon1, double lat2, double lon2) {
+  return Find<false>(lat1, lon1, lat2, lon2);
 }

@@ -103,6 +103,11 @@ struct DistanceBearingAnswer {
 // No pair that passes the exact refusal tests is shown more than 1 km or 0.5 degree from Inverse.
 DistanceBearingAnswer FindDistanceBearing(double lat1, double lon1, double lat2, double lon2);
 
+// FindDistanceBearing's refusal, method and distance, for a caller that shows no bearing: the same
+// answer without the formula's steps that only the bearings take. Where the formula answers, the
+// result's bearings are 0.
+DistanceBearingAnswer FindDistance(double lat1, double lon1, double lat2, double lon2);
+
 // GeographicLib's exact geodesic of WGS-84 (Geodesic::WGS84().Inverse) for any pair, in the same
 // units and conventions as FindDistanceBearing; bearings in (0, 360], due north as 360.
 DistanceBearing ExactDistanceBearing(double lat1, double lon1, double lat2, double lon2);

@@ -333,11 +333,14 @@ void CheckInlineFixed(const Real& value) {
   std::string written;
   {
     TextAssembly text(written);
+    text.PutFixed<0>(value);
+    text.PutFixed<1>(value);
     text.PutFixed<2>(value);
     text.PutFixed<3>(value);
     text.PutFixed<4>(value);
   }
-  Check(written == FixedText(value, 1, 2) + FixedText(value, 1, 3) + FixedText(value, 1, 4),
+  Check(written == FixedText(value, 1, 0) + FixedText(value, 1, 1) + FixedText(value, 1, 2) +
+                       FixedText(value, 1, 3) + FixedText(value, 1, 4),
         "a number written inline is not FixedText's", written);
 }
 

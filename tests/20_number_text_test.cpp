@@ -225,7 +225,7 @@ TEST(WriteFixed, HalfwayPointsAtTheDecimalsOfABatch) {
   EXPECT_EQ(FixedText(1.5L, 45, 1), std::string(42, ' ') + "1.5");  // wider than the fast layout's room
 }
 
-// The inline writing of a result line's numbers (2, 3 and 4 decimals, doubles and the extended miles)
+// The inline writing of a result line's numbers (0 to 4 decimals, doubles and the extended miles)
 // against the rules, at the halves and beside them, and where it must leave the value to FixedText:
 // nine digits and more, zero, the infinities and NaN.
 template <int kDecimals>
@@ -266,6 +266,8 @@ void ExpectInlineFixedIsTheRules() {
 }
 
 TEST(TextAssembly, ResultLineNumbersWrittenInlineAreTheRules) {
+  ExpectInlineFixedIsTheRules<0>();  // an ADIF DISTANCE's decimals: 0 to 3
+  ExpectInlineFixedIsTheRules<1>();
   ExpectInlineFixedIsTheRules<2>();
   ExpectInlineFixedIsTheRules<3>();
   ExpectInlineFixedIsTheRules<4>();

@@ -5,7 +5,10 @@
 
 #include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/GeodesicLine.hpp>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -283,6 +286,56 @@ TEST(FindDistanceBearing, NearlyCoincidentAndNearlyAntipodalPairsGiveNoNonFinite
   EXPECT_GT(too_close, 1000);
   EXPECT_GT(by_formula, 1000);
   EXPECT_GT(by_exact, 3000);
+}
+
+// The distance alone is the distance with the bearings, to the bit, with the same refusal and method:
+// the refusals of both ends (too close, written 360 degrees apart, 1 - L zero), both sides of the
+// switch, pairs anywhere, and shells from 1 degree to 1e-15 around both ends.
+TEST(FindDistance, IsFindDistanceBearingsDistanceWithItsRefusals) {
+  std::vector<std::array<double, 4>> pairs = {{0, 0, 0, 180},
+                                              {45, 90, 45, 90},
+                                              {90, 0, -90, 0},
+                                              {90, 0, 90, 45},
+                                              {10, 20, 10, 20 + 1e-9},
+                                              {40, 180, 40, -180},
+                                              {10, 20, -10, -159.9999999},
+                                              {10, 1e-17, -10, -180},
+                                              {0, 0, 1e-300, 180},
+                                              {0, 0, 0, 178.2},
+                                              {0, 0, 0, 178.25},
+                                              {89.99, 0, 89.99, 1e300},
+                                              {41.714, 72.727, -33.5, -151.25}};
+  std::mt19937_64 rng(1781);
+  std::uniform_real_distribution<double> unit(-1, 1), lon_of(-180, 180);
+  for (int i = 0; i < 2000; ++i)
+    pairs.push_back({std::asin(unit(rng)) * 57.29577951308232, lon_of(rng),
+                     std::asin(unit(rng)) * 57.29577951308232, lon_of(rng)});
+  for (int exponent = 0; exponent <= 15; ++exponent)
+    for (int i = 0; i < 200; ++i) {
+      const double offset = std::pow(10.0, -exponent), lat = std::asin(unit(rng)) * 57.29577951308232,
+                   lon = lon_of(rng);
+      pairs.push_back({lat, lon, lat + offset * unit(rng), lon + offset * unit(rng)});
+      pairs.push_back({lat, lon, -lat + offset * unit(rng), lon + 180 + offset * unit(rng)});
+    }
+  int refused = 0, exact = 0;
+  for (const auto& [lat1, lon1, lat2, lon2] : pairs) {
+    if (std::fabs(lat2) > 90) continue;
+    const DistanceBearingAnswer full = FindDistanceBearing(lat1, lon1, lat2, lon2),
+                                alone = FindDistance(lat1, lon1, lat2, lon2);
+    SCOPED_TRACE(::testing::Message()
+                 << std::hexfloat << lat1 << ", " << lon1 << " to " << lat2 << ", " << lon2);
+    ASSERT_EQ(alone.refusal, full.refusal);
+    if (full.refusal != Refusal::kNone) {
+      ++refused;
+      continue;
+    }
+    ASSERT_EQ(alone.method, full.method);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(alone.result.distance_km),
+              std::bit_cast<std::uint64_t>(full.result.distance_km));
+    exact += full.method == Method::kExactGeodesic;
+  }
+  EXPECT_GT(refused, 500);  // the shells reach the points too close for bearings
+  EXPECT_GT(exact, 1000);
 }
 
 // The answer passes the exact refusals on as they are, and where the formula is trusted gives its
