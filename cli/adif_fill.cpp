@@ -243,8 +243,8 @@ AdifPlanMemo::Pair Answer(const CliPoint& own, const CliPoint& other, bool long_
     std::uint64_t hash = (long_path ? 1 : 0) | (with_bearing ? 2 : 0);
     for (const double value : {pair.from_lat, pair.from_lon, pair.to_lat, pair.to_lon})
       hash = (hash ^ std::bit_cast<std::uint64_t>(value)) * 0x9E3779B97F4A7C15;
-    // The remainder is below the table's size, so it fits size_t on 32-bit machines too (armhf).
-    slot = &memo->pairs[static_cast<std::size_t>((hash >> 32) % memo->pairs.size())];
+    // The slot is below the table's size, so it fits size_t on 32-bit machines too (armhf).
+    slot = &memo->pairs[static_cast<std::size_t>((hash >> 32) & (AdifPlanMemo::kPairSlots - 1))];
     // The same bits give the same answer: the arithmetic is a function of the two points alone.
     const auto same = [](double a, double b) {
       return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);

@@ -69,7 +69,8 @@ struct AdifPlanMemo {
     bool with_bearing;             // the bearing computed, not left 0
     bool answered, zero_distance;  // no refusal; refused as a zero distance
   };
-  std::vector<Pair> pairs = std::vector<Pair>(1024);  // by a hash of the pair
+  static constexpr std::size_t kPairSlots = 1024;           // a power of two: a slot is the hash's low bits
+  std::vector<Pair> pairs = std::vector<Pair>(kPairSlots);  // by a hash of the pair
 };
 
 // Plans record `number` (counted from 1): with --check, the lines for its disagreements are appended
