@@ -122,10 +122,3 @@ ExactDegrees ExactDegreesOfDms(std::string_view deg, std::string_view min, std::
   const Fraction seconds = Divided(FractionOfText(sec), 3600);
   return Known(Sum(Sum(FractionOfText(deg), minutes, minus_typed), seconds, minus_typed), value);
 }
-
-ExactDegrees Negated(const ExactDegrees& degrees) {
-  ExactDegrees negated = degrees;
-  negated.value = -degrees.value;
-  negated.numerator = -degrees.numerator;
-  return negated;
-}

@@ -25,5 +25,11 @@ ExactDegrees ExactDegreesOfText(std::string_view text, double value);
 ExactDegrees ExactDegreesOfDms(std::string_view deg, std::string_view min, std::string_view sec,
                                bool minus_typed, double value);
 
-// The same coordinate with its sign turned (East positive to West positive), value and all.
-ExactDegrees Negated(const ExactDegrees& degrees);
+// The same coordinate with its sign turned (East positive to West positive), value and all. Inline:
+// every coordinate typed with S or W goes through it.
+inline ExactDegrees Negated(const ExactDegrees& degrees) {
+  ExactDegrees negated = degrees;
+  negated.value = -degrees.value;
+  negated.numerator = -degrees.numerator;
+  return negated;
+}
